@@ -1,0 +1,85 @@
+#include "TFieldDefs.h"
+
+#include <cwctype>
+
+const char* FieldTypeName(TFieldType type)
+{
+    switch (type) {
+    case TFieldType::ftUnknown: return "Unknown";
+    case TFieldType::ftString: return "String";
+    case TFieldType::ftFixedChar: return "FixedChar";
+    case TFieldType::ftGuid: return "Guid";
+    case TFieldType::ftMemo: return "Memo";
+    case TFieldType::ftBlob: return "Blob";
+    case TFieldType::ftBoolean: return "Boolean";
+    case TFieldType::ftSmallint: return "SmallInt";
+    case TFieldType::ftInteger: return "Integer";
+    case TFieldType::ftAutoInc: return "AutoInc";
+    case TFieldType::ftLargeint: return "LargeInt";
+    case TFieldType::ftFloat: return "Float";
+    case TFieldType::ftDate: return "Date";
+    case TFieldType::ftTime: return "Time";
+    case TFieldType::ftDateTime: return "DateTime";
+    }
+    return "Unknown";
+}
+
+bool IsStringType(TFieldType type)
+{
+    return type == TFieldType::ftString || type == TFieldType::ftFixedChar || type == TFieldType::ftGuid;
+}
+
+namespace {
+
+// Next code point of a UTF-8 text; a byte that starts no valid sequence stands for itself.
+char32_t NextCodePoint(const std::string& s, size_t& i)
+{
+    auto b = static_cast<unsigned char>(s[i]);
+    int extra = b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 && b < 0xF0 ? 2 : b >= 0xC0 && b < 0xE0 ? 1 : 0;
+    if (extra == 0 || i + static_cast<size_t>(extra) >= s.size()) {
+        ++i;
+        return b;
+    }
+    char32_t cp = b & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        auto c = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+        if ((c & 0xC0) != 0x80) {
+            ++i;
+            return b;
+        }
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    i += static_cast<size_t>(extra) + 1;
+    return cp;
+}
+
+} // namespace
+
+bool SameTextUtf8(const std::string& a, const std::string& b)
+{
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        auto ca = static_cast<wint_t>(NextCodePoint(a, i));
+        auto cb = static_cast<wint_t>(NextCodePoint(b, j));
+        if (ca != cb && std::towlower(ca) != std::towlower(cb))
+            return false;
+    }
+    return i == a.size() && j == b.size();
+}
+
+TFieldDef& TFieldDefs::Add(const std::string& name, TFieldType type, int size, int fieldNo)
+{
+    std::string unique = name;
+    for (int n = 1; Find(unique); ++n)
+        unique = name + "_" + std::to_string(n);
+    defs_.push_back(TFieldDef{unique, type, size, fieldNo});
+    return defs_.back();
+}
+
+const TFieldDef* TFieldDefs::Find(const std::string& name) const
+{
+    for (const TFieldDef& d : defs_)
+        if (SameTextUtf8(d.Name, name))
+            return &d;
+    return nullptr;
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "PgResult.h"
+#include "TComponent.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct pg_conn;
+class TDataSet;
+class ClientCodec;
+
+enum TSSLMode { sslDisable, sslAllow, sslPrefer, sslRequire, sslVerifyCA, sslVerifyFull };
+enum TErrorVerbosity { evTERSE, evDEFAULT, evVERBOSE };
+enum TDesignOption : unsigned { ddoStoreConnected = 1, ddoStorePassword = 2 };
+using TDesignOptions = unsigned;
+
+const char* SSLModeText(TSSLMode mode);
+
+// The ordered name=value list handed to libpq. Names compare without regard to case.
+// Every change is announced to the owner first, which may refuse it by throwing.
+class TConnectionParams {
+public:
+    explicit TConnectionParams(std::function<void()> beforeChange) : beforeChange_(std::move(beforeChange)) {}
+
+    const std::vector<std::string>& Lines() const { return lines_; }
+    // Replaces the whole list (announced once).
+    void Assign(std::vector<std::string> lines);
+    // Writes a value under a name: replace in place, append at the end, an empty value removes.
+    void SetValue(const std::string& name, const std::string& value);
+    // The value for a name; empty text when there is no line.
+    std::string Value(const std::string& name) const;
+    // Index of the line for a name, or -1.
+    int IndexOfName(const std::string& name) const;
+    void Delete(int index);
+
+    // Same operations without the announcement, for the load step.
+    void SetValueUnguarded(const std::string& name, const std::string& value);
+    void DeleteUnguarded(int index);
+
+private:
+    std::function<void()> beforeChange_;
+    std::vector<std::string> lines_;
+};
+
+// True when the text is a numeric IPv4 or IPv6 address ("hostaddr"); false for host names.
+bool IsNumericAddress(const std::string& text);
+
+// The connection component: its settings in a parameter list, and one libpq session while connected.
+class TPSQLDatabase : public TComponent {
+public:
+    explicit TPSQLDatabase(TComponent* owner);
+    ~TPSQLDatabase() override;
+
+    const char* ClassName() const override { return "TPSQLDatabase"; }
+
+    TConnectionParams& Params() { return params_; }
+    const TConnectionParams& Params() const { return params_; }
+    void SetParams(std::vector<std::string> lines) { params_.Assign(std::move(lines)); }
+
+    std::string Host() const;
+    void SetHost(const std::string& host);
+    uint32_t Port() const;
+    void SetPort(uint32_t port);
+    std::string DatabaseName() const;
+    void SetDatabaseName(const std::string& name);
+    std::string UserName() const;
+    void SetUserName(const std::string& name);
+    std::string UserPassword() const;
+    void SetUserPassword(const std::string& password);
+    uint32_t ConnectionTimeout() const;
+    void SetConnectionTimeout(uint32_t seconds);
+    TSSLMode SSLMode() const { return sslMode_; }
+    void SetSSLMode(TSSLMode mode);
+
+    const std::string& CharSet() const { return charSet_; }
+    void SetCharSet(const std::string& charSet) { charSet_ = charSet; }
+    bool KeepConnection() const { return keepConnection_; }
+    void SetKeepConnection(bool keep) { keepConnection_ = keep; }
+    bool LoginPrompt() const { return loginPrompt_; }
+    void SetLoginPrompt(bool prompt) { loginPrompt_ = prompt; }
+    uint32_t CommandTimeout() const { return commandTimeout_; }
+    void SetCommandTimeout(uint32_t t) { commandTimeout_ = t; }
+    TErrorVerbosity ErrorVerbosity() const { return errorVerbosity_; }
+    void SetErrorVerbosity(TErrorVerbosity v) { errorVerbosity_ = v; }
+    TDesignOptions DesignOptions() const { return designOptions_; }
+    void SetDesignOptions(TDesignOptions o) { designOptions_ = o; }
+
+    bool Connected() const { return conn_ != nullptr; }
+    void SetConnected(bool connected);
+    void Open() { SetConnected(true); }
+    void Close() { SetConnected(false); }
+    const std::string& ServerVersion() const { return serverVersion_; }
+
+    // The load step, after the stored description has been read.
+    void Loaded() override;
+
+    // The keyword/value pairs of the parameter list, in list order, byte for byte.
+    std::vector<std::pair<std::string, std::string>> ConnectionPairs() const;
+
+    // What datasets use while connected.
+    pg_conn* Handle() const { return conn_; }
+    int ServerVersionNumber();          // asked of libpq once per session
+    bool ByteaHex() const { return byteaHex_; }
+    // Runs one statement (UTF-8 text, converted to the client encoding). Throws EPSQLDatabaseError
+    // when the connection's error text is non-empty afterwards.
+    PgResult Execute(const std::string& sql);
+    // Runs one statement whose failure is ignored: nullptr on failure.
+    PgResult ExecuteIgnoringFailure(const std::string& sql);
+    // A UTF-8 text escaped for a string literal by PQescapeStringConn (in the client encoding), back as UTF-8.
+    std::string EscapeString(const std::string& text);
+    // Converts a value from the session's client encoding to UTF-8; never fails.
+    std::string ToUtf8(const char* bytes, size_t length) const;
+    // Raises the failure rule's exception for a libpq or server text (client-encoded bytes).
+    [[noreturn]] void RaiseLibPqError(const char* text) const;
+
+    void RegisterDataSet(TDataSet* dataSet);
+    void UnregisterDataSet(TDataSet* dataSet);
+    void AddUser() { ++userCount_; }
+    // Falls by one; at 0 with KeepConnection false the connection disconnects.
+    void ReleaseUser();
+    int UserCount() const { return userCount_; }
+
+    std::function<void(TPSQLDatabase*)> BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
+    std::function<void(TPSQLDatabase*, const std::string&)> OnNotice;
+
+private:
+    void CheckInactive() const;
+    void DoConnect();
+    void SetUpSession();
+    void DoDisconnect();
+
+    TConnectionParams params_;
+    TSSLMode sslMode_ = sslPrefer;
+    std::string charSet_;
+    bool keepConnection_ = true;
+    bool loginPrompt_ = false;
+    uint32_t commandTimeout_ = 0;
+    TErrorVerbosity errorVerbosity_ = evDEFAULT;
+    TDesignOptions designOptions_ = ddoStoreConnected | ddoStorePassword;
+
+    pg_conn* conn_ = nullptr;
+    std::string serverVersion_;
+    int serverVersionNumber_ = 0;
+    bool byteaHex_ = false;
+    std::unique_ptr<ClientCodec> codec_;
+    std::vector<TDataSet*> dataSets_;
+    int userCount_ = 0;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "PgResult.h"
+#include "TDataSet.h"
+
+#include <string>
+#include <vector>
+
+class TPSQLDatabase;
+
+enum TPSQLDatasetOption : unsigned { dsoUseGUIDField = 1 };
+using TPSQLDatasetOptions = unsigned;
+
+// Reads one table of the connection in full; the rows stay in libpq's result while open.
+class TPSQLTable : public TDataSet {
+public:
+    explicit TPSQLTable(TComponent* owner);
+    ~TPSQLTable() override;
+
+    const char* ClassName() const override { return "TPSQLTable"; }
+
+    TPSQLDatabase* Database() const { return database_; }
+    void SetDatabase(TPSQLDatabase* database);
+    const std::string& TableName() const { return tableName_; }
+    // Stored as a quoted name (unchanged while loading); refused while the table is open.
+    void SetTableName(const std::string& name);
+    TPSQLDatasetOptions Options() const { return options_; }
+    void SetOptions(TPSQLDatasetOptions options) { options_ = options; }
+    int Limit() const { return limit_; }
+    void SetLimit(int limit) { limit_ = limit; }
+    int Offset() const { return offset_; }
+    void SetOffset(int offset) { offset_ = offset; }
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override;
+    int InternalRecordCount() const override;
+    std::string InternalFieldText(int fieldNo, int record) const override;
+
+private:
+    TPSQLDatabase* database_ = nullptr;
+    std::string tableName_;
+    TPSQLDatasetOptions options_ = 0;
+    int limit_ = 0;
+    int offset_ = 0;
+    bool counted_ = false;
+    PgResult rows_;
+    std::vector<int> columnSizes_; // characters a value may hold, per column
+};
+
+// "users" -> "\"users\"", "public.users" -> "\"public\".\"users\"", inner quotes doubled.
+std::string QuoteTableName(const std::string& name);
