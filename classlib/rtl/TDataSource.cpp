@@ -9,6 +9,10 @@ TDataSource::TDataSource(TComponent* owner) : TComponent(owner) {}
 TDataSource::~TDataSource()
 {
     SetDataSet(nullptr);
+    const auto links = links_;
+    links_.clear();
+    for (TDataLink* link : links)
+        link->SourceDestroyed();
 }
 
 void TDataSource::SetDataSet(TDataSet* dataSet)

@@ -12,6 +12,8 @@ public:
     virtual ~TDataLink() = default;
     virtual void ActiveChanged() {}
     virtual void DataSetScrolled() {}
+    // The source is being destroyed: the view must forget it.
+    virtual void SourceDestroyed() {}
 };
 
 class TDataSource : public TComponent {
