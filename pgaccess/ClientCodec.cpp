@@ -1,1 +1,263 @@
-// filled in by the connection and table work
+#include "ClientCodec.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
+
+bool IsAscii(const char* bytes, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// Length of the well-formed UTF-8 sequence at `p` (at most `left` bytes), or 0; its code point in `cp`.
+size_t Utf8Sequence(const unsigned char* p, size_t left, char32_t& cp)
+{
+    const unsigned char b = p[0];
+    if (b < 0x80) {
+        cp = b;
+        return 1;
+    }
+    size_t n;
+    char32_t min;
+    if (b >= 0xC2 && b <= 0xDF) {
+        n = 2;
+        cp = b & 0x1F;
+        min = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        n = 3;
+        cp = b & 0x0F;
+        min = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        n = 4;
+        cp = b & 0x07;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (left < n)
+        return 0;
+    for (size_t k = 1; k < n; ++k) {
+        if ((p[k] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (p[k] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+const char kReplacement[] = "\xEF\xBF\xBD";
+
+} // namespace
+
+ClientCodec::ClientCodec(const std::string& encoding) : encoding_(Upper(encoding))
+{
+    bytesAreUtf8_ = encoding_ == "UTF8" || encoding_ == "UNICODE" || encoding_ == "SQL_ASCII";
+    iconvName_ = IconvName(encoding_);
+}
+
+ClientCodec::~ClientCodec()
+{
+    if (toUtf8_ != kNone)
+        iconv_close(toUtf8_);
+    if (fromUtf8_ != kNone)
+        iconv_close(fromUtf8_);
+}
+
+const char* ClientCodec::IconvName(const std::string& encoding)
+{
+    static const std::pair<const char*, const char*> names[] = {
+        {"WIN1250", "CP1250"}, {"WIN1251", "CP1251"}, {"WIN1252", "CP1252"}, {"WIN1253", "CP1253"},
+        {"WIN1254", "CP1254"}, {"WIN1255", "CP1255"}, {"WIN1256", "CP1256"}, {"WIN1257", "CP1257"},
+        {"WIN1258", "CP1258"}, {"WIN866", "CP866"}, {"WIN874", "CP874"},
+        {"LATIN1", "ISO-8859-1"}, {"LATIN2", "ISO-8859-2"}, {"LATIN3", "ISO-8859-3"},
+        {"LATIN4", "ISO-8859-4"}, {"LATIN5", "ISO-8859-9"}, {"LATIN6", "ISO-8859-10"},
+        {"LATIN7", "ISO-8859-13"}, {"LATIN8", "ISO-8859-14"}, {"LATIN9", "ISO-8859-15"},
+        {"LATIN10", "ISO-8859-16"}, {"ISO_8859_5", "ISO-8859-5"}, {"ISO_8859_6", "ISO-8859-6"},
+        {"ISO_8859_7", "ISO-8859-7"}, {"ISO_8859_8", "ISO-8859-8"},
+        {"KOI8R", "KOI8-R"}, {"KOI8U", "KOI8-U"},
+        // PostgreSQL's SJIS keeps 0x5C as a backslash, as CP932 does.
+        {"SJIS", "CP932"}, {"SHIFT_JIS_2004", "SHIFT_JISX0213"}, {"EUC_JP", "EUC-JP"},
+        {"EUC_JIS_2004", "EUC-JISX0213"}, {"EUC_CN", "EUC-CN"}, {"EUC_KR", "EUC-KR"},
+        {"EUC_TW", "EUC-TW"}, {"GBK", "GBK"}, {"GB18030", "GB18030"}, {"BIG5", "BIG5"},
+        {"UHC", "CP949"}, {"JOHAB", "JOHAB"},
+    };
+    const std::string upper = Upper(encoding);
+    for (const auto& [pg, ic] : names)
+        if (upper == pg)
+            return ic;
+    return nullptr;
+}
+
+bool ClientCodec::IsValidUtf8(const char* bytes, size_t length)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    char32_t cp;
+    for (size_t i = 0; i < length;) {
+        const size_t n = Utf8Sequence(p + i, length - i, cp);
+        if (n == 0)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string ClientCodec::RepairUtf8(const char* bytes, size_t length)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    std::string out;
+    out.reserve(length);
+    char32_t cp;
+    for (size_t i = 0; i < length;) {
+        const size_t n = Utf8Sequence(p + i, length - i, cp);
+        if (n == 0) {
+            out += kReplacement;
+            ++i;
+        } else {
+            out.append(bytes + i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
+iconv_t ClientCodec::Descriptor(iconv_t& slot, const char* to, const char* from) const
+{
+    if (slot == kNone) {
+        slot = iconv_open(to, from);
+    } else {
+        // Back to the initial shift state after an earlier conversion that stopped half-way.
+        iconv(slot, nullptr, nullptr, nullptr, nullptr);
+    }
+    return slot;
+}
+
+std::string ClientCodec::ToUtf8(const char* bytes, size_t length) const
+{
+    if (!bytes || length == 0)
+        return {};
+    if (IsAscii(bytes, length))
+        return std::string(bytes, length);
+    if (bytesAreUtf8_ || !iconvName_ || toUtf8Failed_)
+        return RepairUtf8(bytes, length);
+    const iconv_t cd = Descriptor(toUtf8_, "UTF-8", iconvName_);
+    if (cd == kNone) {
+        toUtf8Failed_ = true;
+        return RepairUtf8(bytes, length);
+    }
+
+    std::string out;
+    out.resize(length * 3 + 16);
+    auto replacement = [&](size_t& at) {
+        if (out.size() - at < 3)
+            out.resize(out.size() * 2);
+        out.replace(at, 3, kReplacement, 3);
+        at += 3;
+    };
+    char* in = const_cast<char*>(bytes);
+    size_t inLeft = length;
+    size_t used = 0;
+    while (inLeft > 0) {
+        char* outPos = out.data() + used;
+        size_t outLeft = out.size() - used;
+        const size_t r = iconv(cd, &in, &inLeft, &outPos, &outLeft);
+        used = out.size() - outLeft;
+        if (r != static_cast<size_t>(-1))
+            break;
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2);
+        } else if (errno == EILSEQ) {
+            replacement(used);
+            ++in;
+            --inLeft;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        } else {
+            // An incomplete sequence at the end.
+            replacement(used);
+            break;
+        }
+    }
+    out.resize(used);
+    return out;
+}
+
+std::string ClientCodec::MessageToUtf8(const char* text) const
+{
+    if (!text)
+        return {};
+    const size_t length = std::strlen(text);
+    if (IsValidUtf8(text, length))
+        return std::string(text, length);
+    return ToUtf8(text, length);
+}
+
+std::optional<std::string> ClientCodec::FromUtf8(const std::string& text, Refusal* refusal) const
+{
+    if (bytesAreUtf8_ || IsAscii(text.data(), text.size()))
+        return text;
+
+    auto refuse = [&](const char* at, size_t left) -> std::optional<std::string> {
+        if (refusal) {
+            char32_t cp = 0;
+            const size_t n = Utf8Sequence(reinterpret_cast<const unsigned char*>(at), left, cp);
+            refusal->invalidUtf8 = n == 0;
+            refusal->codePoint = n == 0 ? 0 : cp;
+        }
+        return std::nullopt;
+    };
+
+    const iconv_t cd = iconvName_ && !fromUtf8Failed_ ? Descriptor(fromUtf8_, iconvName_, "UTF-8") : kNone;
+    if (cd == kNone) {
+        // No converter: only ASCII can be sent safely, and the text is not all ASCII.
+        fromUtf8Failed_ = iconvName_ != nullptr;
+        size_t i = 0;
+        while (static_cast<unsigned char>(text[i]) < 0x80)
+            ++i;
+        return refuse(text.data() + i, text.size() - i);
+    }
+
+    std::string out;
+    out.resize(text.size() * 2 + 16);
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    size_t used = 0;
+    for (;;) {
+        char* outPos = out.data() + used;
+        size_t outLeft = out.size() - used;
+        const size_t r = iconv(cd, &in, &inLeft, &outPos, &outLeft);
+        used = out.size() - outLeft;
+        if (r != static_cast<size_t>(-1)) {
+            // Flush a stateful encoding's return to its initial state.
+            outPos = out.data() + used;
+            outLeft = out.size() - used;
+            if (iconv(cd, nullptr, nullptr, &outPos, &outLeft) == static_cast<size_t>(-1) && errno == E2BIG) {
+                out.resize(out.size() + 16);
+                continue;
+            }
+            used = out.size() - outLeft;
+            break;
+        }
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2);
+            continue;
+        }
+        return refuse(in, inLeft);
+    }
+    out.resize(used);
+    return out;
+}

@@ -1,1 +1,708 @@
-// filled in by the connection and table work
+#include "TPSQLDatabase.h"
+#include "TPSQLTable.h"
+
+#include "ClientCodec.h"
+#include "EPSQLDatabaseError.h"
+#include "Exceptions.h"
+#include "LibPq.h"
+#include "TDataSet.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+char AsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameName(const std::string& line, size_t nameLength, const std::string& name)
+{
+    if (nameLength != name.size())
+        return false;
+    for (size_t i = 0; i < nameLength; ++i)
+        if (AsciiLower(line[i]) != AsciiLower(name[i]))
+            return false;
+    return true;
+}
+
+std::string AsciiUpper(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// An integer text: leading spaces, then decimal digits with an optional sign, or hexadecimal
+// digits after "$", "x", "X", "0x" or "0X"; nothing may follow.
+bool ParseIntegerText(const std::string& text, long long& value)
+{
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    constexpr long long kLimit = std::numeric_limits<long long>::max() / 16;
+    bool hex = false;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
+        hex = true;
+        ++i;
+    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        hex = true;
+        i += 2;
+    } else if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == text.size())
+        return false;
+    long long v = 0;
+    for (; i < text.size(); ++i) {
+        const int d = hex ? HexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+        if (d < 0 || v > kLimit)
+            return false;
+        v = v * (hex ? 16 : 10) + d;
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
+bool ParseUnsigned32(const std::string& text, uint32_t& value)
+{
+    long long v = 0;
+    if (!ParseIntegerText(text, v) || v < 0 || v > std::numeric_limits<uint32_t>::max())
+        return false;
+    value = static_cast<uint32_t>(v);
+    return true;
+}
+
+// The first `count` pieces of `text` cut at `separator`, or false when there are fewer.
+bool Cut(const std::string& text, char separator, size_t count, std::vector<std::string>& pieces)
+{
+    pieces.clear();
+    size_t start = 0;
+    while (pieces.size() < count) {
+        const size_t end = text.find(separator, start);
+        if (end == std::string::npos)
+            return false;
+        pieces.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return true;
+}
+
+bool IsIPv4(const std::string& text)
+{
+    std::vector<std::string> pieces;
+    if (!Cut(text + ".", '.', 4, pieces))
+        return false;
+    for (const std::string& piece : pieces) {
+        long long v = 0;
+        if (!ParseIntegerText(piece, v) || v < 0 || v > 255)
+            return false;
+    }
+    return true;
+}
+
+bool IsHexGroup(const std::string& piece)
+{
+    if (piece.empty())
+        return false;
+    unsigned long v = 0;
+    for (char c : piece) {
+        const int d = HexDigit(c);
+        if (d < 0)
+            return false;
+        v = v * 16 + static_cast<unsigned long>(d);
+        if (v > 0xFFFF)
+            return false;
+    }
+    return true;
+}
+
+// Every piece of a "::" half, cut at each ":"; an empty half has none.
+bool HexGroups(const std::string& half, size_t& count)
+{
+    count = 0;
+    if (half.empty())
+        return true;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = half.find(':', start);
+        if (!IsHexGroup(half.substr(start, end == std::string::npos ? std::string::npos : end - start)))
+            return false;
+        ++count;
+        if (end == std::string::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
+bool IsIPv6(const std::string& text)
+{
+    const size_t gap = text.find("::");
+    if (gap == std::string::npos) {
+        std::vector<std::string> pieces;
+        if (!Cut(text + ":", ':', 8, pieces))
+            return false;
+        return std::all_of(pieces.begin(), pieces.end(), IsHexGroup);
+    }
+    if (text.find('.') == std::string::npos) {
+        size_t before = 0, after = 0;
+        if (!HexGroups(text.substr(0, gap), before) || !HexGroups(text.substr(gap + 2), after))
+            return false;
+        return before <= 7 && before + after <= 8;
+    }
+    const std::string rest = text.substr(gap + 2);
+    if (rest.size() < 4 || AsciiUpper(rest.substr(0, 4)) != "FFFF")
+        return false;
+    return IsIPv4(rest.size() > 5 ? rest.substr(5) : std::string());
+}
+
+const char* Text(const char* maybe)
+{
+    return maybe ? maybe : "";
+}
+
+struct ConnFinisher {
+    void operator()(pg_conn* conn) const
+    {
+        // Only reached with a loaded library; without PQfinish the handle is left rather than crash.
+        const LibPq* lib = LibPq::Loaded();
+        if (conn && lib && lib->p_PQfinish)
+            lib->p_PQfinish(conn);
+    }
+};
+using ConnHolder = std::unique_ptr<pg_conn, ConnFinisher>;
+
+std::string CodePointUtf8(char32_t cp)
+{
+    std::string out;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+constexpr uint16_t kInvalidParameter = 9986;
+constexpr uint16_t kInvalidHandle = 9990;
+constexpr uint16_t kLibPqFailure = 1001;
+
+const char* const kErrorFields = "SVCMDHPpqWstcdnFLR";
+
+} // namespace
+
+const char* SSLModeText(TSSLMode mode)
+{
+    switch (mode) {
+    case sslDisable: return "disable";
+    case sslAllow: return "allow";
+    case sslPrefer: return "prefer";
+    case sslRequire: return "require";
+    case sslVerifyCA: return "verify-ca";
+    case sslVerifyFull: return "verify-full";
+    }
+    return "prefer";
+}
+
+bool IsNumericAddress(const std::string& text)
+{
+    return IsIPv4(text) || IsIPv6(text);
+}
+
+void TConnectionParams::Assign(std::vector<std::string> lines)
+{
+    if (beforeChange_)
+        beforeChange_();
+    lines_ = std::move(lines);
+}
+
+int TConnectionParams::IndexOfName(const std::string& name) const
+{
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        const size_t eq = lines_[i].find('=');
+        if (eq != std::string::npos && SameName(lines_[i], eq, name))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::string TConnectionParams::Value(const std::string& name) const
+{
+    const int index = IndexOfName(name);
+    if (index < 0)
+        return {};
+    const std::string& line = lines_[static_cast<size_t>(index)];
+    return line.substr(line.find('=') + 1);
+}
+
+void TConnectionParams::SetValue(const std::string& name, const std::string& value)
+{
+    const int index = IndexOfName(name);
+    if (value.empty() && index < 0)
+        return;
+    if (beforeChange_)
+        beforeChange_();
+    SetValueUnguarded(name, value);
+}
+
+void TConnectionParams::Delete(int index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= lines_.size())
+        return;
+    if (beforeChange_)
+        beforeChange_();
+    DeleteUnguarded(index);
+}
+
+void TConnectionParams::SetValueUnguarded(const std::string& name, const std::string& value)
+{
+    const int index = IndexOfName(name);
+    if (value.empty()) {
+        DeleteUnguarded(index);
+        return;
+    }
+    std::string line = name + "=" + value;
+    if (index < 0)
+        lines_.push_back(std::move(line));
+    else
+        lines_[static_cast<size_t>(index)] = std::move(line);
+}
+
+void TConnectionParams::DeleteUnguarded(int index)
+{
+    if (index >= 0 && static_cast<size_t>(index) < lines_.size())
+        lines_.erase(lines_.begin() + index);
+}
+
+TPSQLDatabase::TPSQLDatabase(TComponent* owner) : TComponent(owner), params_([this] { CheckInactive(); })
+{
+    params_.SetValueUnguarded("connect_timeout", "15");
+    params_.SetValueUnguarded("port", "5432");
+    params_.SetValueUnguarded("sslmode", SSLModeText(sslPrefer));
+}
+
+TPSQLDatabase::~TPSQLDatabase()
+{
+    SetConnected(false);
+    // Tables that outlive their connection must not keep a pointer to it.
+    const auto dataSets = dataSets_;
+    for (TDataSet* dataSet : dataSets)
+        if (auto* table = dynamic_cast<TPSQLTable*>(dataSet))
+            table->SetDatabase(nullptr);
+    dataSets_.clear();
+}
+
+void TPSQLDatabase::CheckInactive() const
+{
+    if (Connected())
+        DatabaseError("Cannot perform this operation on an open database", this);
+}
+
+std::string TPSQLDatabase::Host() const
+{
+    std::string address = params_.Value("hostaddr");
+    return address.empty() ? params_.Value("host") : address;
+}
+
+void TPSQLDatabase::SetHost(const std::string& host)
+{
+    CheckInactive();
+    if (IsNumericAddress(host)) {
+        params_.SetValue("hostaddr", host);
+        params_.SetValue("host", "");
+    } else {
+        params_.SetValue("hostaddr", "");
+        params_.SetValue("host", host);
+    }
+}
+
+uint32_t TPSQLDatabase::Port() const
+{
+    uint32_t port = 0;
+    return ParseUnsigned32(params_.Value("port"), port) ? port : 5432;
+}
+
+void TPSQLDatabase::SetPort(uint32_t port)
+{
+    CheckInactive();
+    params_.SetValue("port", std::to_string(port));
+}
+
+std::string TPSQLDatabase::DatabaseName() const
+{
+    return params_.Value("dbname");
+}
+
+void TPSQLDatabase::SetDatabaseName(const std::string& name)
+{
+    CheckInactive();
+    params_.SetValue("dbname", name);
+}
+
+std::string TPSQLDatabase::UserName() const
+{
+    return params_.Value("user");
+}
+
+void TPSQLDatabase::SetUserName(const std::string& name)
+{
+    CheckInactive();
+    params_.SetValue("user", name);
+}
+
+std::string TPSQLDatabase::UserPassword() const
+{
+    return params_.Value("password");
+}
+
+void TPSQLDatabase::SetUserPassword(const std::string& password)
+{
+    CheckInactive();
+    params_.SetValue("password", password);
+}
+
+uint32_t TPSQLDatabase::ConnectionTimeout() const
+{
+    uint32_t seconds = 0;
+    return ParseUnsigned32(params_.Value("connect_timeout"), seconds) ? seconds : 15;
+}
+
+void TPSQLDatabase::SetConnectionTimeout(uint32_t seconds)
+{
+    CheckInactive();
+    params_.SetValue("connect_timeout", std::to_string(seconds));
+}
+
+void TPSQLDatabase::SetSSLMode(TSSLMode mode)
+{
+    if (mode == sslMode_)
+        return;
+    CheckInactive();
+    sslMode_ = mode;
+    params_.SetValue("sslmode", SSLModeText(mode));
+}
+
+void TPSQLDatabase::Loaded()
+{
+    TComponent::Loaded();
+    static const std::pair<const char*, const char*> renames[] = {
+        {"UID", "user"},    {"PWD", "password"}, {"DatabaseName", "dbname"}, {"ConnectionTimeout", "connect_timeout"},
+        {"Port", "port"},   {"SSLMode", "sslmode"}, {"Host", "host"},
+    };
+    for (const auto& [older, keyword] : renames) {
+        const int index = params_.IndexOfName(older);
+        if (index < 0)
+            continue;
+        const std::string value = params_.Value(older);
+        params_.DeleteUnguarded(index);
+        params_.SetValueUnguarded(keyword, value);
+    }
+    const std::string host = params_.Value("host");
+    if (IsNumericAddress(host)) {
+        params_.SetValueUnguarded("hostaddr", host);
+        params_.SetValueUnguarded("host", "");
+    } else {
+        params_.SetValueUnguarded("hostaddr", "");
+        params_.SetValueUnguarded("host", host);
+    }
+}
+
+std::vector<std::pair<std::string, std::string>> TPSQLDatabase::ConnectionPairs() const
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    pairs.reserve(params_.Lines().size());
+    for (const std::string& line : params_.Lines()) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            pairs.emplace_back(line, std::string());
+        else
+            pairs.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+    }
+    return pairs;
+}
+
+void TPSQLDatabase::SetConnected(bool connected)
+{
+    if (connected == Connected())
+        return;
+    if (connected) {
+        if (BeforeConnect)
+            BeforeConnect(this);
+        DoConnect();
+        SetUpSession();
+        if (AfterConnect)
+            AfterConnect(this);
+    } else if (!disconnecting_) {
+        DoDisconnect();
+    }
+}
+
+int TPSQLDatabase::VersionNumberOf(pg_conn* conn)
+{
+    if (serverVersionNumber_ < 0)
+        serverVersionNumber_ = LibPq::Load().PQserverVersion(conn);
+    return serverVersionNumber_;
+}
+
+int TPSQLDatabase::ServerVersionNumber()
+{
+    return conn_ ? VersionNumberOf(conn_) : 0;
+}
+
+namespace {
+
+void DispatchNotice(void* arg, const char* message)
+{
+    auto* db = static_cast<TPSQLDatabase*>(arg);
+    if (!db->OnNotice)
+        return;
+    // Nothing may unwind through libpq.
+    try {
+        db->OnNotice(db, db->MessageToUtf8(message));
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+void TPSQLDatabase::DoConnect()
+{
+    const LibPq& pq = LibPq::Load();
+
+    const auto pairs = ConnectionPairs();
+    std::vector<const char*> keys, values;
+    keys.reserve(pairs.size() + 1);
+    values.reserve(pairs.size() + 1);
+    for (const auto& [key, value] : pairs) {
+        keys.push_back(key.c_str());
+        values.push_back(value.c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+
+    ConnHolder conn(pq.PQconnectdbParams(keys.data(), values.data(), 0));
+    if (pq.PQstatus(conn.get()) == CONNECTION_BAD) {
+        const std::string text = Text(pq.PQerrorMessage(conn.get()));
+        conn.reset();
+        RaiseLibPqError(text.c_str());
+    }
+    // Installed at once: libpq's own processor would print early notices to stderr.
+    pq.PQsetNoticeProcessor(conn.get(), DispatchNotice, this);
+
+    serverVersionNumber_ = -1;
+    byteaHex_ = false;
+    PgResultDeleter()(pq.PQexec(conn.get(), "SET DateStyle TO 'ISO, MDY'"));
+    if (VersionNumberOf(conn.get()) >= 90000) {
+        const PgResult result(pq.PQexec(conn.get(), "SELECT current_setting('bytea_output')"));
+        if (result && pq.PQntuples(result.get()) >= 1)
+            byteaHex_ = std::strcmp(Text(pq.PQgetvalue(result.get(), 0, 0)), "hex") == 0;
+    }
+    conn_ = conn.release();
+}
+
+void TPSQLDatabase::SetUpSession()
+{
+    const LibPq& pq = LibPq::Load();
+    serverVersion_ = Text(pq.PQparameterStatus(conn_, "server_version"));
+    if (!charSet_.empty())
+        pq.PQsetClientEncoding(conn_, charSet_.c_str());
+    charSet_ = AsciiUpper(Text(pq.PQparameterStatus(conn_, "client_encoding")));
+    codec_ = std::make_unique<ClientCodec>(charSet_);
+
+    if (ServerVersionNumber() > 70302) {
+        const std::string sent = std::to_string(commandTimeout_);
+        const PgResult result(
+            pq.PQexec(conn_, ("SELECT set_config('statement_timeout', '" + sent + "', false)").c_str()));
+        if (result) {
+            const char* error = pq.PQerrorMessage(conn_);
+            if (error && *error)
+                RaiseLibPqError(error, result.get());
+            uint32_t answer = commandTimeout_;
+            if (pq.PQntuples(result.get()) >= 1 && ParseUnsigned32(Text(pq.PQgetvalue(result.get(), 0, 0)), answer))
+                commandTimeout_ = answer;
+        } else {
+            commandTimeout_ = 0;
+        }
+    } else {
+        commandTimeout_ = 0;
+    }
+
+    if (errorVerbosity_ != evDEFAULT)
+        pq.PQsetErrorVerbosity(conn_, errorVerbosity_ == evTERSE ? PQERRORS_TERSE : PQERRORS_VERBOSE);
+}
+
+void TPSQLDatabase::DoDisconnect()
+{
+    // Closing a dataset releases its use, which may ask to disconnect again: that request is ignored.
+    disconnecting_ = true;
+    try {
+        if (BeforeDisconnect)
+            BeforeDisconnect(this);
+    } catch (...) {
+    }
+    const std::vector<TDataSet*> dataSets = dataSets_;
+    for (TDataSet* dataSet : dataSets) {
+        if (std::find(dataSets_.begin(), dataSets_.end(), dataSet) == dataSets_.end())
+            continue;
+        try {
+            if (dataSet->Active())
+                dataSet->Close();
+        } catch (...) {
+        }
+    }
+    ConnFinisher()(std::exchange(conn_, nullptr));
+    codec_.reset();
+    serverVersion_.clear();
+    serverVersionNumber_ = -1;
+    byteaHex_ = false;
+    userCount_ = 0;
+    disconnecting_ = false;
+    try {
+        if (AfterDisconnect)
+            AfterDisconnect(this);
+    } catch (...) {
+    }
+}
+
+void TPSQLDatabase::RegisterDataSet(TDataSet* dataSet)
+{
+    if (dataSet && std::find(dataSets_.begin(), dataSets_.end(), dataSet) == dataSets_.end())
+        dataSets_.push_back(dataSet);
+}
+
+void TPSQLDatabase::UnregisterDataSet(TDataSet* dataSet)
+{
+    dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), dataSet), dataSets_.end());
+}
+
+void TPSQLDatabase::ReleaseUser()
+{
+    if (userCount_ > 0)
+        --userCount_;
+    if (userCount_ == 0 && !keepConnection_)
+        SetConnected(false);
+}
+
+std::string TPSQLDatabase::ToClientEncoding(const std::string& text) const
+{
+    if (!codec_)
+        return text;
+    ClientCodec::Refusal refusal;
+    if (std::optional<std::string> encoded = codec_->FromUtf8(text, &refusal))
+        return std::move(*encoded);
+    if (refusal.invalidUtf8)
+        throw EPSQLDatabaseError("The text is not valid UTF-8 and cannot be sent in the client encoding " +
+                                     codec_->Encoding(),
+                                 0, kInvalidParameter);
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(refusal.codePoint));
+    throw EPSQLDatabaseError("The character '" + CodePointUtf8(refusal.codePoint) + "' (" + code +
+                                 ") cannot be represented in the client encoding " + codec_->Encoding(),
+                             0, kInvalidParameter);
+}
+
+PgResult TPSQLDatabase::Execute(const std::string& sql)
+{
+    if (!conn_)
+        throw EPSQLDatabaseError("", 0, kInvalidHandle);
+    const std::string encoded = ToClientEncoding(sql);
+    const LibPq& pq = LibPq::Load();
+    PgResult result(pq.PQexec(conn_, encoded.c_str()));
+    const char* error = pq.PQerrorMessage(conn_);
+    if (error && *error)
+        RaiseLibPqError(error, result.get());
+    if (!result)
+        RaiseLibPqError("");
+    return result;
+}
+
+PgResult TPSQLDatabase::ExecuteIgnoringFailure(const std::string& sql)
+{
+    if (!conn_)
+        return nullptr;
+    std::string encoded;
+    try {
+        encoded = ToClientEncoding(sql);
+    } catch (const EPSQLDatabaseError&) {
+        return nullptr;
+    }
+    const LibPq& pq = LibPq::Load();
+    PgResult result(pq.PQexec(conn_, encoded.c_str()));
+    const char* error = pq.PQerrorMessage(conn_);
+    if (error && *error)
+        return nullptr;
+    return result;
+}
+
+std::string TPSQLDatabase::EscapeString(const std::string& text)
+{
+    if (!conn_)
+        throw EPSQLDatabaseError("", 0, kInvalidHandle);
+    const std::string encoded = ToClientEncoding(text);
+    const LibPq& pq = LibPq::Load();
+    std::string escaped(encoded.size() * 2 + 1, '\0');
+    int error = 0;
+    const size_t length = pq.PQescapeStringConn(conn_, escaped.data(), encoded.data(), encoded.size(), &error);
+    if (error)
+        RaiseLibPqError(pq.PQerrorMessage(conn_));
+    return ToUtf8(escaped.data(), length);
+}
+
+std::string TPSQLDatabase::ToUtf8(const char* bytes, size_t length) const
+{
+    if (codec_)
+        return codec_->ToUtf8(bytes, length);
+    return ClientCodec::RepairUtf8(bytes, length);
+}
+
+std::string TPSQLDatabase::MessageToUtf8(const char* text) const
+{
+    if (codec_)
+        return codec_->MessageToUtf8(text);
+    // Before the session's encoding is known, the encoding asked for is the best guess.
+    return ClientCodec(charSet_).MessageToUtf8(text);
+}
+
+void TPSQLDatabase::RaiseLibPqError(const char* text) const
+{
+    throw EPSQLDatabaseError(MessageToUtf8(Text(text)), 1, kLibPqFailure);
+}
+
+void TPSQLDatabase::RaiseLibPqError(const char* text, const pg_result* result) const
+{
+    EPSQLDatabaseError error(MessageToUtf8(Text(text)), 1, kLibPqFailure);
+    const LibPq* lib = LibPq::Loaded();
+    if (result && lib && lib->p_PQresultErrorField) {
+        for (const char* code = kErrorFields; *code; ++code)
+            if (const char* value = lib->p_PQresultErrorField(result, *code))
+                error.SetServerField(*code, MessageToUtf8(value));
+    }
+    throw error;
+}

@@ -109,14 +109,20 @@ public:
     // Runs one statement (UTF-8 text, converted to the client encoding). Throws EPSQLDatabaseError
     // when the connection's error text is non-empty afterwards.
     PgResult Execute(const std::string& sql);
-    // Runs one statement whose failure is ignored: nullptr on failure.
+    // Runs one statement whose failure is ignored: nullptr on failure (a text the client encoding
+    // cannot hold included: then nothing is sent).
     PgResult ExecuteIgnoringFailure(const std::string& sql);
     // A UTF-8 text escaped for a string literal by PQescapeStringConn (in the client encoding), back as UTF-8.
     std::string EscapeString(const std::string& text);
     // Converts a value from the session's client encoding to UTF-8; never fails.
     std::string ToUtf8(const char* bytes, size_t length) const;
+    // A libpq or server message as UTF-8: kept when it is valid UTF-8, else decoded from the client
+    // encoding (U+FFFD for what still does not decode). Never fails.
+    std::string MessageToUtf8(const char* text) const;
     // Raises the failure rule's exception for a libpq or server text (client-encoded bytes).
     [[noreturn]] void RaiseLibPqError(const char* text) const;
+    // The same, keeping the server's error fields of a failed result on the exception.
+    [[noreturn]] void RaiseLibPqError(const char* text, const pg_result* result) const;
 
     void RegisterDataSet(TDataSet* dataSet);
     void UnregisterDataSet(TDataSet* dataSet);
@@ -133,6 +139,9 @@ private:
     void DoConnect();
     void SetUpSession();
     void DoDisconnect();
+    int VersionNumberOf(pg_conn* conn);
+    // A UTF-8 text in the session's client encoding; EPSQLDatabaseError (9986) when it cannot be.
+    std::string ToClientEncoding(const std::string& text) const;
 
     TConnectionParams params_;
     TSSLMode sslMode_ = sslPrefer;
@@ -145,9 +154,10 @@ private:
 
     pg_conn* conn_ = nullptr;
     std::string serverVersion_;
-    int serverVersionNumber_ = 0;
+    int serverVersionNumber_ = -1; // -1 until asked of libpq
     bool byteaHex_ = false;
     std::unique_ptr<ClientCodec> codec_;
     std::vector<TDataSet*> dataSets_;
     int userCount_ = 0;
+    bool disconnecting_ = false;
 };

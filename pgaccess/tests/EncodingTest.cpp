@@ -1,0 +1,126 @@
+#include "ConnTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+namespace {
+
+const TestServer& Server()
+{
+    return TestServer::Main();
+}
+
+// A WIN1252 database holding one value that needs the conversion; one per test, since ctest
+// runs the tests side by side.
+class Win1252Database : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : test)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        name_ = "pgaccess_w1252_" + test.substr(0, 40); // within the 63 bytes of a name
+        Server().Admin("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+        Server().Admin("CREATE DATABASE " + name_ + " ENCODING 'WIN1252' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0");
+        // Unicode escapes keep the text ASCII whatever the admin session's encoding.
+        Server().Admin("CREATE TABLE t (v text); INSERT INTO t VALUES (U&'M\\00FCller \\20AC')", name_);
+    }
+
+    std::unique_ptr<TPSQLDatabase> Open(const std::string& charSet)
+    {
+        auto db = NewDatabase(Server().socket, Server().port, name_);
+        db->SetCharSet(charSet);
+        db->Open();
+        return db;
+    }
+
+    std::string name_;
+};
+
+TEST_F(Win1252Database, ValuesComeBackAsUtf8)
+{
+    auto db = Open("WIN1252");
+    EXPECT_EQ(db->CharSet(), "WIN1252");
+    const PgResult rows = db->Execute("SELECT v FROM t");
+    EXPECT_EQ(Value(rows), "M\xFCller \x80"); // libpq hands over the client encoding's bytes
+    EXPECT_EQ(db->ToUtf8(PQgetvalue(rows.get(), 0, 0), static_cast<size_t>(PQgetlength(rows.get(), 0, 0))),
+              "M\u00fcller \u20ac");
+    EXPECT_EQ(Value(db->Execute("SELECT count(*) FROM t WHERE v = 'M\u00fcller \u20ac'")), "1");
+    EXPECT_EQ(db->EscapeString("O'M\u00fcller"), "O''M\u00fcller");
+}
+
+TEST_F(Win1252Database, ServerMessagesAreDecoded)
+{
+    auto db = Open("WIN1252");
+    EXPECT_EQ(PSQLErrorOf([&] { db->Execute("SELECT * FROM \"M\u00fcller\""); }),
+              "ERROR:  relation \"M\u00fcller\" does not exist\n"
+              "LINE 1: SELECT * FROM \"M\u00fcller\"\n"
+              "                      ^\n" + kCodeLine);
+}
+
+TEST_F(Win1252Database, UnrepresentableCharacterIsRefusedBeforeSending)
+{
+    auto db = Open("WIN1252");
+    const size_t mark = Server().LogMark();
+    uint16_t code = 0;
+    EXPECT_EQ(PSQLErrorOf([&] { db->Execute("SELECT '\u03a9'"); }, &code),
+              "DBI Error Code: (9986)\r\nThe character '\u03a9' (U+03A9) cannot be represented in the client "
+              "encoding WIN1252 \r\nInvalid parameter.");
+    EXPECT_EQ(code, 9986);
+    EXPECT_EQ(db->ExecuteIgnoringFailure("SELECT '\u03a9'"), nullptr);
+    EXPECT_TRUE(db->Connected());
+    db->Close();
+    EXPECT_TRUE(StatementsOfEndedSessions(Server(), mark, name_).empty());
+}
+
+TEST_F(Win1252Database, Utf8SessionLeavesTheRefusalToTheServer)
+{
+    auto db = Open("UTF8");
+    EXPECT_EQ(Value(db->Execute("SELECT v FROM t")), "M\u00fcller \u20ac");
+    const std::string message = PSQLErrorOf([&] { db->Execute("SELECT '\u03a9'"); });
+    EXPECT_NE(message.find("has no equivalent in encoding \"WIN1252\""), std::string::npos) << message;
+}
+
+// Bytes that are neither UTF-8 nor the client encoding still reach the caller, whole.
+TEST(MessageDecoding, BrokenBytesBecomeReplacementCharacters)
+{
+    FakePgServer server(FakePgOptions{.serverVersion = "7.3.2", .clientEncoding = "WIN1252"});
+    server.On("SELECT 1", FakePgServer::Error("XX000", "M\xFCller \x81 kaputt"));
+    server.On("SELECT 2", FakePgServer::Error("XX000", "\u03a9mega"));
+    auto db = NewDatabase(server);
+    db->Open();
+    EXPECT_EQ(db->CharSet(), "WIN1252");
+    EXPECT_EQ(PSQLErrorOf([&] { db->Execute("SELECT 1"); }), "ERROR:  M\u00fcller \uFFFD kaputt\n" + kCodeLine);
+    EXPECT_EQ(PSQLErrorOf([&] { db->Execute("SELECT 2"); }), "ERROR:  \u03a9mega\n" + kCodeLine);
+}
+
+struct StartupCase {
+    const char* charSet;
+    const char* shown;
+};
+
+void PrintTo(const StartupCase& c, std::ostream* os)
+{
+    *os << '"' << c.charSet << '"';
+}
+
+class StartupRefusal : public testing::TestWithParam<StartupCase> {};
+
+// A refusal before any encoding is agreed, in the server's own code page.
+TEST_P(StartupRefusal, IsDecodedWithTheEncodingAskedFor)
+{
+    FakePgServer server(FakePgOptions{
+        .startupError = FakePgError{"FATAL", "28P01", "Passwort-Authentifizierung f\xFCr Benutzer \xBB" "bob\xAB", "", ""}});
+    auto db = NewDatabase(server);
+    db->SetCharSet(GetParam().charSet);
+    const std::string message = PSQLErrorOf([&] { db->Open(); });
+    EXPECT_NE(message.find(GetParam().shown), std::string::npos) << message;
+    EXPECT_EQ(message.compare(message.size() - kCodeLine.size(), kCodeLine.size(), kCodeLine), 0) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(CharSets, StartupRefusal, testing::Values(
+    StartupCase{"LATIN1", "FATAL:  Passwort-Authentifizierung f\u00fcr Benutzer \u00bb" "bob\u00ab\n"},
+    StartupCase{"", "FATAL:  Passwort-Authentifizierung f\uFFFDr Benutzer \uFFFD" "bob\uFFFD\n"}));
+
+} // namespace
