@@ -20,6 +20,7 @@ public:
     const char* ClassName() const override { return "TPSQLTable"; }
 
     TPSQLDatabase* Database() const { return database_; }
+    // Registers the table with the connection; refused while the table is open.
     void SetDatabase(TPSQLDatabase* database);
     const std::string& TableName() const { return tableName_; }
     // Stored as a quoted name (unchanged while loading); refused while the table is open.
@@ -38,6 +39,24 @@ protected:
     std::string InternalFieldText(int fieldNo, int record) const override;
 
 private:
+    // How a column's values are read.
+    struct ColumnRead {
+        int limit = 0; // characters a value keeps
+        bool guid = false;
+    };
+    struct ColumnDesc;
+    struct IndexDesc;
+
+    std::vector<ColumnDesc> ReadTable();
+    void ReadColumnDetails(std::vector<ColumnDesc>& columns);
+    std::vector<IndexDesc> ReadIndexes(const std::vector<ColumnDesc>& columns);
+    std::string FullReadText(const std::vector<ColumnDesc>& columns, const std::vector<IndexDesc>& indexes) const;
+    void QueryTableProperties() noexcept;
+    bool IsEnumType(unsigned typeOid);
+    void BuildFieldDefs(const std::vector<ColumnDesc>& columns);
+    void ReleaseRows() noexcept;
+    void DropIdleConnection() noexcept;
+
     TPSQLDatabase* database_ = nullptr;
     std::string tableName_;
     TPSQLDatasetOptions options_ = 0;
@@ -45,7 +64,7 @@ private:
     int offset_ = 0;
     bool counted_ = false;
     PgResult rows_;
-    std::vector<int> columnSizes_; // characters a value may hold, per column
+    std::vector<ColumnRead> reads_; // per column of rows_
 };
 
 // "users" -> "\"users\"", "public.users" -> "\"public\".\"users\"", inner quotes doubled.
