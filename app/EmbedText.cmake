@@ -1,0 +1,10 @@
+# Writes INPUT as the C++ character array NAME into OUTPUT, so the program reads no file at run time.
+file(READ "${INPUT}" text)
+set(delimiter "stored_text")
+string(FIND "${text}" ")${delimiter}\"" clash)
+if(NOT clash EQUAL -1)
+  message(FATAL_ERROR "${INPUT} contains the raw string's end marker")
+endif()
+file(WRITE "${OUTPUT}.tmp" "extern const char ${NAME}[];\nconst char ${NAME}[] = R\"${delimiter}(${text})${delimiter}\";\n")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")

@@ -1,0 +1,54 @@
+#include "ModuleTable.h"
+#include "PgAccessModule.h"
+#include "RegisterDataClasses.h"
+#include "TApplication.h"
+#include "Unit1.h"
+
+#include <exception>
+
+namespace {
+
+const TModule& QuarnelModule()
+{
+    static const TModule module{"quarnel", nullptr, nullptr};
+    return module;
+}
+
+} // namespace
+
+int main()
+{
+    ModuleTable modules({FormsModule(), DataClassesModule(), PgAccessModule(), Unit1Module(), QuarnelModule()});
+    try {
+        modules.InitializeAll();
+    } catch (...) {
+        // The started modules have been finalised by now, the application object with them.
+        ShowRuntimeError(ExceptionAddress(std::current_exception()));
+        return 217;
+    }
+
+    int exitCode = 0;
+    try {
+        Application->Initialize();
+        Application->CreateForm(Form1);
+        Application->Run();
+    } catch (...) {
+        Application->ShowApplicationError(std::current_exception());
+        exitCode = 1;
+    }
+
+    try {
+        Application->RunExitProcedure();
+    } catch (...) {
+        Application->ShowApplicationError(std::current_exception());
+        exitCode = 1;
+    }
+
+    try {
+        modules.FinalizeAll();
+    } catch (...) {
+        ShowRuntimeError(ExceptionAddress(std::current_exception()));
+        return 217;
+    }
+    return exitCode;
+}
