@@ -408,4 +408,9 @@ TEST(MainIcon, HoldsSevenSquareImagesWithTransparency)
     EXPECT_EQ(icon.availableSizes().size(), 7);
 }
 
+TEST(MainIcon, IsTheApplicationsWindowIcon)
+{
+    EXPECT_EQ(QApplication::windowIcon().availableSizes().size(), 7);
+}
+
 } // namespace

@@ -6,6 +6,10 @@
 
 #include <QApplication>
 #include <QChar>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QStyle>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -257,7 +261,26 @@ std::string ApplicationTitleFromPath(const std::string& path)
     return title;
 }
 
-TApplication::TApplication() : TComponent(nullptr), title_(ApplicationTitleFromPath(ProgramPath())) {}
+namespace {
+
+// The program's icon resource MAINICON, one image per size; the style's standard icon without it.
+QIcon MainIcon()
+{
+    QIcon icon;
+    for (const QFileInfo& image : QDir(QStringLiteral(":/MAINICON")).entryInfoList(QDir::Files))
+        icon.addFile(image.filePath());
+    if (icon.isNull() && QApplication::style())
+        icon = QApplication::style()->standardIcon(QStyle::SP_ComputerIcon);
+    return icon;
+}
+
+} // namespace
+
+TApplication::TApplication() : TComponent(nullptr), title_(ApplicationTitleFromPath(ProgramPath()))
+{
+    if (qApp)
+        QApplication::setWindowIcon(MainIcon());
+}
 
 TApplication::~TApplication()
 {
