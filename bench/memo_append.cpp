@@ -1,0 +1,52 @@
+// Appends many failure messages to a read-only log box, timing each append.
+//   memo_append [COUNT] [WINDOW]
+// Prints the mean time of the first and of the last WINDOW appends (microseconds).
+#include "TForm.h"
+#include "TMemo.h"
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int window = argc > 2 ? std::atoi(argv[2]) : 1000;
+
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 600, 500);
+    auto* memo = new TMemo(&form);
+    memo->SetBounds(8, 300, 580, 180);
+    memo->SetReadOnly(true);
+    memo->SetScrollBars(TScrollStyle::ssVertical);
+    form.Show();
+    QApplication::processEvents();
+
+    std::vector<double> micros(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        // A failure as libpq reports it: two lines of libpq's text joined by a line feed, then the code.
+        const std::string message = "connection to server at \"127.0.0.1\", port " + std::to_string(1000 + i % 60000) +
+                                    " failed: Connection refused\n\tIs the server running on that host and accepting "
+                                    "TCP/IP connections?\n\r\nPostgreSQL Error Code: (1)";
+        const auto start = std::chrono::steady_clock::now();
+        memo->Append(message);
+        micros[static_cast<size_t>(i)] =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        // Let the box lay out and paint as it would between two clicks: after every append while
+        // measuring, now and then in between.
+        if (i < window || i >= count - window || i % 100 == 0)
+            QApplication::processEvents();
+    }
+    double first = 0, last = 0;
+    for (int i = 0; i < window; ++i) {
+        first += micros[static_cast<size_t>(i)];
+        last += micros[static_cast<size_t>(count - window + i)];
+    }
+    std::printf("first_us=%.3f last_us=%.3f lines=%d\n", first / window, last / window, memo->LineCount());
+    return 0;
+}
