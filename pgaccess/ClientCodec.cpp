@@ -1,4 +1,5 @@
 #include "ClientCodec.h"
+#include "TextUtils.h"
 
 #include <cerrno>
 #include <cstring>
@@ -16,56 +17,11 @@ bool IsAscii(const char* bytes, size_t length)
     return true;
 }
 
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-// Length of the well-formed UTF-8 sequence at `p` (at most `left` bytes), or 0; its code point in `cp`.
-size_t Utf8Sequence(const unsigned char* p, size_t left, char32_t& cp)
-{
-    const unsigned char b = p[0];
-    if (b < 0x80) {
-        cp = b;
-        return 1;
-    }
-    size_t n;
-    char32_t min;
-    if (b >= 0xC2 && b <= 0xDF) {
-        n = 2;
-        cp = b & 0x1F;
-        min = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        n = 3;
-        cp = b & 0x0F;
-        min = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        n = 4;
-        cp = b & 0x07;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (left < n)
-        return 0;
-    for (size_t k = 1; k < n; ++k) {
-        if ((p[k] & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (p[k] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return n;
-}
-
 const char kReplacement[] = "\xEF\xBF\xBD";
 
 } // namespace
 
-ClientCodec::ClientCodec(const std::string& encoding) : encoding_(Upper(encoding))
+ClientCodec::ClientCodec(const std::string& encoding) : encoding_(AsciiUpper(encoding))
 {
     bytesAreUtf8_ = encoding_ == "UTF8" || encoding_ == "UNICODE" || encoding_ == "SQL_ASCII";
     iconvName_ = IconvName(encoding_);
@@ -97,7 +53,7 @@ const char* ClientCodec::IconvName(const std::string& encoding)
         {"EUC_TW", "EUC-TW"}, {"GBK", "GBK"}, {"GB18030", "GB18030"}, {"BIG5", "BIG5"},
         {"UHC", "CP949"}, {"JOHAB", "JOHAB"},
     };
-    const std::string upper = Upper(encoding);
+    const std::string upper = AsciiUpper(encoding);
     for (const auto& [pg, ic] : names)
         if (upper == pg)
             return ic;

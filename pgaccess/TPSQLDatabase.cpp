@@ -6,6 +6,7 @@
 #include "Exceptions.h"
 #include "LibPq.h"
 #include "TDataSet.h"
+#include "TextUtils.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,25 +28,6 @@ bool SameName(const std::string& line, size_t nameLength, const std::string& nam
         if (AsciiLower(line[i]) != AsciiLower(name[i]))
             return false;
     return true;
-}
-
-std::string AsciiUpper(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // An integer text: leading spaces, then decimal digits with an optional sign, or hexadecimal
@@ -188,27 +170,6 @@ struct ConnFinisher {
     }
 };
 using ConnHolder = std::unique_ptr<pg_conn, ConnFinisher>;
-
-std::string CodePointUtf8(char32_t cp)
-{
-    std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
 
 constexpr uint16_t kInvalidParameter = 9986;
 constexpr uint16_t kInvalidHandle = 9990;
@@ -623,7 +584,9 @@ std::string TPSQLDatabase::ToClientEncoding(const std::string& text) const
                                  0, kInvalidParameter);
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(refusal.codePoint));
-    throw EPSQLDatabaseError("The character '" + CodePointUtf8(refusal.codePoint) + "' (" + code +
+    std::string character;
+    AppendUtf8(character, refusal.codePoint);
+    throw EPSQLDatabaseError("The character '" + character + "' (" + code +
                                  ") cannot be represented in the client encoding " + codec_->Encoding(),
                              0, kInvalidParameter);
 }

@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 #include "RegisterFormsClasses.h"
 #include "TForm.h"
+#include "TextUtils.h"
 
 #include <QApplication>
 #include <QChar>
@@ -47,42 +48,6 @@ std::string CutUtf8(const std::string& text, size_t limit)
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
         --end;
     return text.substr(0, end);
-}
-
-void AppendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Length of the valid UTF-8 sequence at `i` and its code point; 0 for a byte that starts none.
-size_t DecodeUtf8(const std::string& s, size_t i, char32_t& cp)
-{
-    const auto b = static_cast<unsigned char>(s[i]);
-    size_t length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-    if (length == 0 || i + length > s.size())
-        return 0;
-    cp = length == 1 ? b : b & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k) {
-        const auto c = static_cast<unsigned char>(s[i + k]);
-        if ((c & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    return length;
 }
 
 std::string Hex8(std::uintptr_t value)
@@ -246,7 +211,7 @@ std::string ApplicationTitleFromPath(const std::string& path)
     std::string title;
     for (size_t i = 0; i < name.size();) {
         char32_t cp = 0;
-        const size_t length = DecodeUtf8(name, i, cp);
+        const size_t length = Utf8Sequence(reinterpret_cast<const unsigned char*>(name.data()) + i, name.size() - i, cp);
         if (length == 0) {
             // A byte outside any sequence has no case: kept as it is.
             title += name[i++];

@@ -1,19 +1,5 @@
 #include "StrToIntDef.h"
-
-namespace {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
+#include "TextUtils.h"
 
 int32_t StrToIntDef(const std::string& text, int32_t def)
 {

@@ -1,4 +1,5 @@
 #include "TFieldDefs.h"
+#include "TextUtils.h"
 
 #include <cwctype>
 
@@ -31,25 +32,14 @@ bool IsStringType(TFieldType type)
 
 namespace {
 
-// Next code point of a UTF-8 text; a byte that starts no valid sequence stands for itself.
+// Next code point of a UTF-8 text; a byte that starts no well-formed sequence stands for itself.
 char32_t NextCodePoint(const std::string& s, size_t& i)
 {
-    auto b = static_cast<unsigned char>(s[i]);
-    int extra = b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 && b < 0xF0 ? 2 : b >= 0xC0 && b < 0xE0 ? 1 : 0;
-    if (extra == 0 || i + static_cast<size_t>(extra) >= s.size()) {
-        ++i;
-        return b;
-    }
-    char32_t cp = b & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-        auto c = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-        if ((c & 0xC0) != 0x80) {
-            ++i;
-            return b;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    i += static_cast<size_t>(extra) + 1;
+    char32_t cp = 0;
+    const size_t n = Utf8Sequence(reinterpret_cast<const unsigned char*>(s.data()) + i, s.size() - i, cp);
+    if (n == 0)
+        return static_cast<unsigned char>(s[i++]);
+    i += n;
     return cp;
 }
 

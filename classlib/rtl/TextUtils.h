@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Length of the well-formed UTF-8 sequence at `p` (at most `left` bytes), or 0 for none; its code
+// point in `cp`. Overlong forms, surrogates and values above U+10FFFF are not well-formed.
+size_t Utf8Sequence(const unsigned char* p, size_t left, char32_t& cp);
+void AppendUtf8(std::string& out, char32_t cp);
+
+// 0..15 for a hexadecimal digit of either case, -1 otherwise.
+int HexDigit(char c);
+std::string AsciiUpper(std::string text);
