@@ -458,6 +458,12 @@ void TPSQLDatabase::DoConnect()
     const LibPq& pq = LibPq::Load();
 
     const auto pairs = ConnectionPairs();
+    // libpq takes C strings: a value cut at a NUL would log in with a prefix of what was typed.
+    for (const auto& [key, value] : pairs)
+        if (key.find('\0') != std::string::npos || value.find('\0') != std::string::npos)
+            throw EPSQLDatabaseError("The connection setting \"" + MessageToUtf8(key.c_str()) +
+                                         "\" holds a NUL character, which cannot be passed to libpq",
+                                     0, kInvalidParameter);
     std::vector<const char*> keys, values;
     keys.reserve(pairs.size() + 1);
     values.reserve(pairs.size() + 1);
@@ -573,6 +579,10 @@ void TPSQLDatabase::ReleaseUser()
 
 std::string TPSQLDatabase::ToClientEncoding(const std::string& text) const
 {
+    // libpq takes C strings: a statement cut at a NUL would be another statement.
+    if (text.find('\0') != std::string::npos)
+        throw EPSQLDatabaseError("The text holds a NUL character, which cannot be sent to the server", 0,
+                                 kInvalidParameter);
     if (!codec_)
         return text;
     ClientCodec::Refusal refusal;

@@ -152,6 +152,31 @@ TEST(ConnectFailure, SilentListenerEndsWithTheConnectTimeout)
     EXPECT_FALSE(db->Connected());
 }
 
+// libpq takes C strings: a value with a NUL must not log in with the part before it.
+TEST(ConnectFailure, NulInASettingIsRefusedBeforeConnecting)
+{
+    auto db = NewDatabase("127.0.0.1", Server().port, "postgres", Server().scramUser);
+    db->SetUserPassword(Server().scramPassword + std::string("\0tail", 5));
+    uint16_t code = 0;
+    const std::string message = PSQLErrorOf([&] { db->Open(); }, &code);
+    EXPECT_EQ(code, 9986);
+    EXPECT_EQ(message, "DBI Error Code: (9986)\r\nThe connection setting \"password\" holds a NUL character, "
+                       "which cannot be passed to libpq \r\nInvalid parameter.");
+    EXPECT_FALSE(db->Connected());
+}
+
+TEST(Session, NulInAStatementIsRefusedAndNothingIsSent)
+{
+    auto db = NewDatabase(Server().socket, Server().port, "postgres");
+    db->Open();
+    const size_t mark = Server().LogMark();
+    uint16_t code = 0;
+    PSQLErrorOf([&] { db->Execute(std::string("SELECT 1\0; DROP TABLE x", 24)); }, &code);
+    EXPECT_EQ(code, 9986);
+    EXPECT_EQ(db->ExecuteIgnoringFailure(std::string("SELECT 1\0", 9)), nullptr);
+    EXPECT_EQ(Server().LogSince(mark).find("SELECT 1"), std::string::npos);
+}
+
 TEST(ConnectFailure, DatabaseNameIsNeverAConnectionString)
 {
     auto db = NewDatabase(Server().socket, Server().port, "host=elsewhere port=1");
