@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "Exceptions.h"
+#include "LibPqProbe.h"
 #include "TApplication.h"
 #include "TButton.h"
 #include "TCheckBox.h"
@@ -25,10 +26,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -340,19 +337,6 @@ TEST_F(WindowTest, ButtonsAreWiredToTheirHandlers)
     // "close" on a closed table does nothing and shows nothing.
     form_->Button2->Click();
     EXPECT_FALSE(form_->PSQLTable1->Active());
-}
-
-int ClosedLoopbackPort()
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(s, reinterpret_cast<sockaddr*>(&address), length);
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    close(s);
-    return ntohs(address.sin_port);
 }
 
 TEST_F(WindowTest, OpenTakesTheInputsAndLogsAFailedOpen)

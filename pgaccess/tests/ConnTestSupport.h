@@ -2,6 +2,7 @@
 
 #include "EPSQLDatabaseError.h"
 #include "FakePgServer.h"
+#include "LibPqProbe.h"
 #include "TPSQLDatabase.h"
 #include "TestServer.h"
 
@@ -37,18 +38,7 @@ inline std::unique_ptr<TPSQLDatabase> NewDatabase(const FakePgServer& server, co
 // What libpq itself says when it is handed the same pairs.
 inline std::string LibPqConnectError(const TPSQLDatabase& db)
 {
-    const auto pairs = db.ConnectionPairs();
-    std::vector<const char*> keys, values;
-    for (const auto& [k, v] : pairs) {
-        keys.push_back(k.c_str());
-        values.push_back(v.c_str());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
-    std::string text = PQstatus(conn) == CONNECTION_BAD ? PQerrorMessage(conn) : "(connected)";
-    PQfinish(conn);
-    return text;
+    return LibPqConnectError(db.ConnectionPairs());
 }
 
 // The message of the EPSQLDatabaseError that `f` raises; fails the test when it raises none.

@@ -194,21 +194,6 @@ int SessionsSettledAt(const TestServer& server, const std::string& database, int
     return count;
 }
 
-std::string LibPqConnectError(const std::vector<std::pair<std::string, std::string>>& pairs)
-{
-    std::vector<const char*> keys, values;
-    for (const auto& [key, value] : pairs) {
-        keys.push_back(key.c_str());
-        values.push_back(value.c_str());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
-    std::string text = PQstatus(conn) == CONNECTION_BAD ? PQerrorMessage(conn) : "(connected)";
-    PQfinish(conn);
-    return text;
-}
-
 namespace {
 
 // The log's entries since a mark: each begins with a time stamp, its further lines with a tab.

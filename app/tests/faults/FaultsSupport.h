@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LibPqProbe.h"
 #include "TApplication.h"
 #include "TestServer.h"
 #include "Unit1.h"
@@ -76,9 +77,6 @@ void CreateUsersTable(const TestServer& server, const std::string& database, con
 
 // The sessions a database has, once they have settled at `expected` (or after a few seconds).
 int SessionsSettledAt(const TestServer& server, const std::string& database, int expected);
-
-// What libpq itself says when it is handed the pairs (the connection's ConnectionPairs()).
-std::string LibPqConnectError(const std::vector<std::pair<std::string, std::string>>& pairs);
 
 // The statements that the sessions of a database sent since a log mark (those the parser refused
 // included), read once `sessions` of them have ended; texts as sent, the log's tab after each line
