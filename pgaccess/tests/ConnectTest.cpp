@@ -171,10 +171,12 @@ TEST(Session, NulInAStatementIsRefusedAndNothingIsSent)
     db->Open();
     const size_t mark = Server().LogMark();
     uint16_t code = 0;
-    PSQLErrorOf([&] { db->Execute(std::string("SELECT 1\0; DROP TABLE x", 24)); }, &code);
+    // Other tests share the server's log: the statement is told apart by its text.
+    const std::string probe = "SELECT 'nul-probe'";
+    PSQLErrorOf([&] { db->Execute(probe + std::string("\0; DROP TABLE x", 15)); }, &code);
     EXPECT_EQ(code, 9986);
-    EXPECT_EQ(db->ExecuteIgnoringFailure(std::string("SELECT 1\0", 9)), nullptr);
-    EXPECT_EQ(Server().LogSince(mark).find("SELECT 1"), std::string::npos);
+    EXPECT_EQ(db->ExecuteIgnoringFailure(probe + std::string("\0", 1)), nullptr);
+    EXPECT_EQ(Server().LogSince(mark).find("nul-probe"), std::string::npos);
 }
 
 TEST(ConnectFailure, DatabaseNameIsNeverAConnectionString)
