@@ -1,5 +1,6 @@
 #include "PgTypes.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -14,10 +15,11 @@ PgColumnType Fixed(TFieldType type)
     return {type, 0, kMaxStringChars};
 }
 
-// Declared lengths bound what the server can deliver, so cutting at them loses nothing.
+// Declared lengths bound what the server can deliver, so cutting at them loses nothing; a string
+// field still holds no more than its limit.
 PgColumnType Declared(TFieldType type, int length)
 {
-    return {type, length, length};
+    return {type, length, std::min(length, kMaxStringChars)};
 }
 
 // The nominal width of a type whose text can still run longer (a timestamptz with a +05:30 offset and

@@ -273,11 +273,10 @@ TPSQLDatabase::~TPSQLDatabase()
 {
     SetConnected(false);
     // Tables that outlive their connection must not keep a pointer to it.
-    const auto dataSets = dataSets_;
+    const auto dataSets = std::exchange(dataSets_, {});
     for (TDataSet* dataSet : dataSets)
         if (auto* table = dynamic_cast<TPSQLTable*>(dataSet))
-            table->SetDatabase(nullptr);
-    dataSets_.clear();
+            table->ForgetDatabase();
 }
 
 void TPSQLDatabase::CheckInactive() const

@@ -5,6 +5,7 @@
 #include "PgTypes.h"
 #include "TPSQLDatabase.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -107,6 +108,16 @@ void TPSQLTable::SetDatabase(TPSQLDatabase* database)
         database_->RegisterDataSet(this);
 }
 
+void TPSQLTable::ForgetDatabase() noexcept
+{
+    try {
+        CloseWithoutEvents();
+    } catch (...) {
+        // Closing reports nothing.
+    }
+    database_ = nullptr;
+}
+
 void TPSQLTable::SetTableName(const std::string& name)
 {
     if (Loading()) {
@@ -126,6 +137,7 @@ void TPSQLTable::InternalOpen()
         DatabaseError("Missing TableName property", this);
     if (!database_)
         DatabaseError("Missing Database property", this);
+    const bool connectedBefore = database_->Connected();
     try {
         database_->SetConnected(true);
         const std::vector<ColumnDesc> columns = ReadTable();
@@ -135,7 +147,8 @@ void TPSQLTable::InternalOpen()
         BindFields();
     } catch (...) {
         ReleaseRows();
-        DropIdleConnection();
+        if (!connectedBefore)
+            DropIdleConnection();
         throw;
     }
 }
@@ -157,8 +170,9 @@ std::vector<TPSQLTable::ColumnDesc> TPSQLTable::ReadTable()
             c.table = pq.PQftable(first.get(), i);
             c.tableCol = pq.PQftablecol(first.get(), i);
             if (hasRow && !pq.PQgetisnull(first.get(), 0, i))
-                c.firstLength = static_cast<int>(CountCharacters(database_->ToUtf8(
-                    pq.PQgetvalue(first.get(), 0, i), static_cast<size_t>(pq.PQgetlength(first.get(), 0, i)))));
+                c.firstLength = static_cast<int>(CountCharacters(
+                    ValueText(pq.PQgetvalue(first.get(), 0, i),
+                              static_cast<size_t>(pq.PQgetlength(first.get(), 0, i)), kMaxStringChars)));
             columns.push_back(std::move(c));
         }
         for (ColumnDesc& c : columns)
@@ -229,13 +243,17 @@ std::vector<TPSQLTable::IndexDesc> TPSQLTable::ReadIndexes(const std::vector<Col
                                " AND i.indexprs IS NULL ORDER BY i.indexrelid");
     } else {
         const auto [schema, table] = SplitForLookup(tableName_);
-        r = database_->ExecuteIgnoringFailure(
-            select +
-            " JOIN pg_catalog.pg_class tc ON tc.oid = i.indrelid"
-            " JOIN pg_catalog.pg_namespace n ON n.oid = tc.relnamespace"
-            " WHERE tc.relname = '" +
-            database_->EscapeString(table) + "' AND n.nspname LIKE '" + database_->EscapeString(schema) +
-            "' ORDER BY i.indexrelid");
+        try {
+            r = database_->ExecuteIgnoringFailure(
+                select +
+                " JOIN pg_catalog.pg_class tc ON tc.oid = i.indrelid"
+                " JOIN pg_catalog.pg_namespace n ON n.oid = tc.relnamespace"
+                " WHERE tc.relname = '" +
+                database_->EscapeString(table) + "' AND n.nspname LIKE '" + database_->EscapeString(schema) +
+                "' ORDER BY i.indexrelid");
+        } catch (const Exception&) {
+            // On these servers a failed lookup means a table without indexes.
+        }
     }
     std::vector<IndexDesc> indexes;
     if (!HasRows(r))
@@ -377,11 +395,21 @@ std::string TPSQLTable::InternalFieldText(int fieldNo, int record) const
     pg_result* r = rows_.get();
     if (fieldNo >= pq.PQnfields(r) || pq.PQgetisnull(r, record, fieldNo))
         return {};
-    std::string text =
-        database_->ToUtf8(pq.PQgetvalue(r, record, fieldNo), static_cast<size_t>(pq.PQgetlength(r, record, fieldNo)));
     const ColumnRead& read = reads_[static_cast<size_t>(fieldNo)];
-    if (read.guid)
+    std::string text = ValueText(pq.PQgetvalue(r, record, fieldNo),
+                                 static_cast<size_t>(pq.PQgetlength(r, record, fieldNo)),
+                                 static_cast<size_t>(read.limit));
+    if (read.guid) {
         text = FormatGuid(text);
-    CutToCharacters(text, static_cast<size_t>(read.limit));
+        CutToCharacters(text, static_cast<size_t>(read.limit));
+    }
+    return text;
+}
+
+std::string TPSQLTable::ValueText(const char* bytes, size_t length, size_t limit) const
+{
+    // No client encoding takes more than four bytes for a character.
+    std::string text = database_->ToUtf8(bytes, std::min(length, limit * 4));
+    CutToCharacters(text, limit);
     return text;
 }

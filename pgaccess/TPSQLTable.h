@@ -22,6 +22,8 @@ public:
     TPSQLDatabase* Database() const { return database_; }
     // Registers the table with the connection; refused while the table is open.
     void SetDatabase(TPSQLDatabase* database);
+    // The connection is going away: the table closes without its events and forgets it. Never throws.
+    void ForgetDatabase() noexcept;
     const std::string& TableName() const { return tableName_; }
     // Stored as a quoted name (unchanged while loading); refused while the table is open.
     void SetTableName(const std::string& name);
@@ -56,6 +58,8 @@ private:
     void BuildFieldDefs(const std::vector<ColumnDesc>& columns);
     void ReleaseRows() noexcept;
     void DropIdleConnection() noexcept;
+    // The first `limit` characters of a value, converting no more of it than they can take.
+    std::string ValueText(const char* bytes, size_t length, size_t limit) const;
 
     TPSQLDatabase* database_ = nullptr;
     std::string tableName_;

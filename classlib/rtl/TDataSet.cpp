@@ -38,12 +38,19 @@ void TDataSet::SetActive(bool active)
     const bool events = !Destroying();
     if (events && BeforeClose)
         BeforeClose(this);
+    CloseWithoutEvents();
+    if (events && AfterClose)
+        AfterClose(this);
+}
+
+void TDataSet::CloseWithoutEvents()
+{
+    if (!Active())
+        return;
     state_ = TDataSetState::dsInactive;
     recNo_ = -1;
     NotifyActiveChanged();
     InternalClose();
-    if (events && AfterClose)
-        AfterClose(this);
 }
 
 TField* TDataSet::FindField(const std::string& name) const

@@ -63,6 +63,8 @@ protected:
     // missing column or a type the field cannot take.
     void BindFields();
     void UnbindFields();
+    // Closes without BeforeClose/AfterClose, as a dataset being destroyed does.
+    void CloseWithoutEvents();
 
 private:
     friend class TField;

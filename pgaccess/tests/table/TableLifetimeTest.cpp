@@ -48,6 +48,14 @@ TEST_F(TableTest, KeptConnectionSurvivesAFailedOpen)
     EXPECT_EQ(SessionsSettledAt(0), 0);
 }
 
+TEST_F(TableTest, AFailedOpenLeavesAConnectionItDidNotMake)
+{
+    conn->Open();
+    EXPECT_NE(OpenMessage(), "");
+    EXPECT_TRUE(conn->Connected());
+    EXPECT_EQ(conn->UserCount(), 0);
+}
+
 TEST_F(TableTest, ConnectFailureLeavesTableClosed)
 {
     conn->SetPort(1); // nothing listens on loopback port 1
@@ -175,6 +183,8 @@ TEST_F(TableTest, ATableOutlivingItsConnectionForgetsIt)
 {
     Sql(kGoodTable);
     ASSERT_EQ(OpenMessage(), "");
+    // Even a close that its own event refuses must not keep the table on a dead connection.
+    table->BeforeClose = [](TDataSet*) { throw EDatabaseError("refused"); };
     delete conn;
     window->conn = conn = nullptr;
     EXPECT_FALSE(table->Active());

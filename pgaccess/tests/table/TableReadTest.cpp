@@ -50,6 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
                  Table("varchar(5)", "json", "(1, 'a', '\"" + Repeat(kEuro, 9000) + "\"'), (2, 'b', '\"" +
                                                  Repeat("z", 8190) + "\"')"),
                  {{"a", "\"" + Repeat(kEuro, 8191)}, {"b", "\"" + Repeat("z", 8190) + "\""}}},
+        ReadCase{"DeclaredLengthAbove8192Characters",
+                 Table("varchar(5)", "char(9000)", "(1, 'a', '" + Repeat(kEuro, 9000) + "')"),
+                 {{"a", Repeat(kEuro, 8192)}}},
         ReadCase{"IntervalAndArray",
                  Table("interval", "int[]", "(1, '1 day', '{1}'), (2, '1 year 2 mons 3 days 04:05:06', '{1,2,3,4,5}')"),
                  {{"1 day", "{1}"}, {"1 year 2 mons 3 days 04:05:06", "{1,2,3,4,5}"}}},
