@@ -30,7 +30,12 @@ std::string ProgramPath()
 {
     char buffer[4096];
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
-    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string("quarnel");
+    std::string path = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string("quarnel");
+    // The kernel marks a program file replaced while it runs.
+    const std::string deleted = " (deleted)";
+    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+        path.resize(path.size() - deleted.size());
+    return path;
 }
 
 std::string BaseName(const std::string& path)
@@ -166,12 +171,25 @@ private:
 
 std::unique_ptr<QApplication> ownedQApplication;
 
+// Qt ends the process itself when no display can be opened. That is a failed start of this module,
+// and no box can be shown without a display, so the runtime's report goes to stderr instead.
+void FatalStartMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    if (type == QtFatalMsg) {
+        std::fputs("Runtime error 217 at 00000000\n", stderr);
+        std::_Exit(217);
+    }
+}
+
 void InitializeForms()
 {
     if (!QApplication::instance()) {
         // Positions, sizes and font heights are pixels at any screen resolution.
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+        const QtMessageHandler previous = qInstallMessageHandler(FatalStartMessage);
         ownedQApplication = MakeQApplication();
+        qInstallMessageHandler(previous);
     }
     QApplication::setQuitOnLastWindowClosed(false);
     RegisterFormsClasses();

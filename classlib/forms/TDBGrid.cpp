@@ -193,6 +193,9 @@ public:
 
     void OpenCellBox()
     {
+        // A key the open box leaves unused comes back here: the box is open already.
+        if (state() == EditingState)
+            return;
         if (model_->HasRecords() && currentIndex().isValid())
             edit(currentIndex());
     }

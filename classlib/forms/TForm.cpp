@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -53,12 +54,22 @@ private:
     TForm* form_;
 };
 
+// Scroll bars for a window smaller than its controls; keys that a control leaves unused must not
+// scroll it, so only the bars and the wheel move the view.
+class ClientScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { event->ignore(); }
+};
+
 TForm::TForm(TComponent* owner) : TControl(owner, nullptr, new Window(this), false)
 {
     window_ = static_cast<Window*>(Widget());
     visible_ = false;
 
-    scrollArea_ = new QScrollArea(window_);
+    scrollArea_ = new ClientScrollArea(window_);
     scrollArea_->setFrameShape(QFrame::NoFrame);
     scrollArea_->setFocusPolicy(Qt::NoFocus);
     scrollArea_->setWidgetResizable(true);

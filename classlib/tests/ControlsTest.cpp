@@ -69,6 +69,16 @@ TEST_F(Controls, ScrollBarsWhenTheClientAreaIsSmallerThanTheControls)
     EXPECT_TRUE(area->verticalScrollBar()->isVisible());
     EXPECT_EQ(button->Widget()->geometry(), QRect(840, 16, 75, 25));
     EXPECT_EQ(memo->Widget()->geometry(), QRect(248, 192, 577, 161));
+
+    // Keys a control leaves unused do not scroll the window; only its bars do.
+    auto* edit = new TEdit(form.get());
+    edit->SetBounds(96, 8, 121, 21);
+    edit->Widget()->show();
+    edit->SetFocus();
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Right, Qt::Key_End})
+        QTest::keyClick(edit->Widget(), key);
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(area->horizontalScrollBar()->value(), 0);
 }
 
 TEST_F(Controls, LabelIsSizedToItsCaption)
