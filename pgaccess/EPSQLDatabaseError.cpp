@@ -22,15 +22,13 @@ EPSQLDatabaseError::EPSQLDatabaseError(const std::string& text, int nativeCode, 
 
 std::string EPSQLDatabaseError::ServerField(char code) const
 {
-    const auto index = static_cast<unsigned char>(code);
-    return index < std::size(fields_) ? fields_[index] : std::string();
+    const auto found = fields_.find(code);
+    return found == fields_.end() ? std::string() : found->second;
 }
 
 void EPSQLDatabaseError::SetServerField(char code, std::string value)
 {
-    const auto index = static_cast<unsigned char>(code);
-    if (index < std::size(fields_))
-        fields_[index] = std::move(value);
+    fields_[code] = std::move(value);
 }
 
 const char* EPSQLDatabaseError::ResultCodeDescription(uint16_t code)

@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 // A failure of the connection layer, of libpq or of the server.
@@ -30,5 +31,5 @@ private:
     std::string text_;
     int nativeCode_;
     uint16_t resultCode_;
-    std::string fields_[128];
+    std::map<char, std::string> fields_;
 };
