@@ -9,13 +9,11 @@
 #include <stdexcept>
 #include <thread>
 
-namespace {
-
-TestServer Read(const char* path)
+TestServer TestServer::FromInfoFile(const std::string& path)
 {
     std::ifstream in(path);
     if (!in)
-        throw std::runtime_error(std::string("test server info missing: ") + path);
+        throw std::runtime_error("test server info missing: " + path);
     std::map<std::string, std::string> kv;
     std::string line;
     while (std::getline(in, line)) {
@@ -35,17 +33,15 @@ TestServer Read(const char* path)
     return s;
 }
 
-} // namespace
-
 const TestServer& TestServer::Main()
 {
-    static const TestServer s = Read(QUARNEL_TEST_SERVER_INFO);
+    static const TestServer s = FromInfoFile(QUARNEL_TEST_SERVER_INFO);
     return s;
 }
 
 const TestServer& TestServer::NoSsl()
 {
-    static const TestServer s = Read(QUARNEL_TEST_SERVER_NOSSL_INFO);
+    static const TestServer s = FromInfoFile(QUARNEL_TEST_SERVER_NOSSL_INFO);
     return s;
 }
 

@@ -13,6 +13,8 @@ struct TestServer {
     // The fixture's main server (SSL on), or the one without SSL.
     static const TestServer& Main();
     static const TestServer& NoSsl();
+    // A server described by an info file that scripts/test-server wrote.
+    static TestServer FromInfoFile(const std::string& path);
 
     using Rows = std::vector<std::vector<std::string>>;
     // Runs SQL as the superuser over the private socket; throws std::runtime_error on failure.

@@ -128,19 +128,7 @@ OwnCluster::OwnCluster()
     info_ = folder_ + "/cluster.info";
     Run(std::string(QUARNEL_TEST_SERVER_SCRIPT) + " start " + Quoted(info_) + " --no-ssl >/dev/null");
 
-    std::ifstream in(info_);
-    std::map<std::string, std::string> kv;
-    for (std::string line; std::getline(in, line);)
-        if (const size_t eq = line.find('='); eq != std::string::npos)
-            kv[line.substr(0, eq)] = line.substr(eq + 1);
-    server_.dir = kv["dir"];
-    server_.socket = kv["socket"];
-    server_.log = kv["log"];
-    server_.superuser = kv["superuser"];
-    server_.scramUser = kv["scram_user"];
-    server_.scramPassword = kv["scram_password"];
-    server_.port = std::stoi(kv["port"]);
-    server_.ssl = false;
+    server_ = TestServer::FromInfoFile(info_);
 }
 
 OwnCluster::~OwnCluster()
