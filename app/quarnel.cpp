@@ -1,6 +1,6 @@
 #include "ModuleTable.h"
 #include "PgAccessModule.h"
-#include "RegisterDataClasses.h"
+#include "RtlModule.h"
 #include "TApplication.h"
 #include "Unit1.h"
 
@@ -18,7 +18,7 @@ const TModule& QuarnelModule()
 
 int main()
 {
-    ModuleTable modules({FormsModule(), DataClassesModule(), PgAccessModule(), Unit1Module(), QuarnelModule()});
+    ModuleTable modules({FormsModule(), RtlModule(), PgAccessModule(), Unit1Module(), QuarnelModule()});
     try {
         modules.InitializeAll();
     } catch (...) {

@@ -1,6 +1,6 @@
 #include "ModuleTable.h"
 #include "PgAccessModule.h"
-#include "RegisterDataClasses.h"
+#include "RtlModule.h"
 #include "TApplication.h"
 #include "Unit1.h"
 
@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    ModuleTable modules({FormsModule(), DataClassesModule(), PgAccessModule(), Unit1Module()});
+    ModuleTable modules({FormsModule(), RtlModule(), PgAccessModule(), Unit1Module()});
     modules.InitializeAll();
     SetMessageBoxHook([](const MessageBoxRequest& request) { ShownBoxes().push_back(request); });
     const int result = RUN_ALL_TESTS();

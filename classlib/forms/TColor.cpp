@@ -1,36 +1,7 @@
 #include "TColor.h"
 
-#include "Exceptions.h"
-
 #include <QColor>
 #include <QPalette>
-
-#include <array>
-#include <utility>
-
-namespace {
-
-struct NamedColor {
-    const char* name;
-    TColor color;
-};
-
-constexpr std::array kNamedColors{
-    NamedColor{"clBlack", clBlack},         NamedColor{"clWhite", clWhite},
-    NamedColor{"clWindow", clWindow},       NamedColor{"clWindowText", clWindowText},
-    NamedColor{"clBtnFace", clBtnFace},     NamedColor{"clBtnText", clBtnText},
-    NamedColor{"clHighlight", clHighlight}, NamedColor{"clHighlightText", clHighlightText},
-};
-
-} // namespace
-
-TColor ColorFromIdent(const std::string& ident)
-{
-    for (const NamedColor& c : kNamedColors)
-        if (ident == c.name)
-            return c.color;
-    throw Exception("Ungültiger Eigenschaftswert: " + ident);
-}
 
 QColor ColorToQColor(TColor color, const QPalette& palette)
 {

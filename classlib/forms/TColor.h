@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 class QColor;
 class QPalette;
@@ -18,7 +17,5 @@ inline constexpr TColor clBtnText = static_cast<TColor>(0x80000012u);
 inline constexpr TColor clHighlight = static_cast<TColor>(0x8000000Du);
 inline constexpr TColor clHighlightText = static_cast<TColor>(0x8000000Eu);
 
-// The colour named by an identifier such as "clBtnFace"; throws Exception for an unknown name.
-TColor ColorFromIdent(const std::string& ident);
 // System colours are taken from the palette.
 QColor ColorToQColor(TColor color, const QPalette& palette);

@@ -1,7 +1,5 @@
 #include "TFont.h"
 
-#include "Exceptions.h"
-
 #include <QFont>
 #include <QFontDatabase>
 
@@ -23,17 +21,4 @@ QFont TFont::ToQFont() const
     font.setUnderline((Style & fsUnderline) != 0);
     font.setStrikeOut((Style & fsStrikeOut) != 0);
     return font;
-}
-
-TFontStyle FontStyleFromIdent(const std::string& ident)
-{
-    if (ident == "fsBold")
-        return fsBold;
-    if (ident == "fsItalic")
-        return fsItalic;
-    if (ident == "fsUnderline")
-        return fsUnderline;
-    if (ident == "fsStrikeOut")
-        return fsStrikeOut;
-    throw Exception("Ungültiger Eigenschaftswert: " + ident);
 }

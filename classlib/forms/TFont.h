@@ -21,6 +21,3 @@ struct TFont {
     QFont ToQFont() const;
     bool operator==(const TFont&) const = default;
 };
-
-// "fsBold" and friends; throws Exception for an unknown name.
-TFontStyle FontStyleFromIdent(const std::string& ident);

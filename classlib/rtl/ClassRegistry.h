@@ -25,13 +25,20 @@ struct TPropInfo {
     bool reference = false;
 };
 
+// Every member has an initialiser so a registration names only what it sets: {.name = ..., .create = ...}.
 struct TClassInfo {
-    std::string name;
-    std::string parent; // properties not found here are looked up in the parent class
+    std::string name{};
+    std::string parent{}; // properties not found here are looked up in the parent class
     // Creates an instance owned by `owner`; `parent` is the control it sits in (nullptr if none).
-    std::function<TComponent*(TComponent* owner, TComponent* parent)> create;
-    std::map<std::string, TPropInfo> props; // property names compared as written in the description
+    std::function<TComponent*(TComponent* owner, TComponent* parent)> create{};
+    std::map<std::string, TPropInfo> props{}; // property names compared as written in the description
 };
+
+// Creates a T owned by `owner`, for classes whose instances sit in no parent.
+template <class T> TComponent* CreateOwned(TComponent* owner, TComponent*)
+{
+    return new T(owner);
+}
 
 void RegisterClass(TClassInfo info);
 const TClassInfo* FindClass(const std::string& name);

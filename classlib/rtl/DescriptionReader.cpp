@@ -385,3 +385,33 @@ TComponent& PropComponent(const TPropValue& value, TComponent& root)
         throw EReadError("Komponente " + name + " nicht gefunden");
     return *component;
 }
+
+const std::vector<std::string>& PropSetItems(const TPropValue& value)
+{
+    if (value.kind != TPropValue::Kind::Set)
+        throw EReadError("Menge erwartet");
+    return value.items;
+}
+
+const std::vector<std::string>& PropStrings(const TPropValue& value)
+{
+    if (value.kind != TPropValue::Kind::Strings)
+        throw EReadError("Zeichenkettenliste erwartet");
+    return value.items;
+}
+
+void FailUnknownIdent(const std::string& ident)
+{
+    throw EReadError("Ungültiger Eigenschaftswert: " + ident);
+}
+
+TPropInfo IgnoredSetter()
+{
+    return {[](TComponent&, const TPropValue&, TComponent&) {}, false};
+}
+
+void AddDesignPosition(TClassInfo& info)
+{
+    for (const char* name : {"Left", "Top"})
+        info.props[name] = {[](TComponent&, const TPropValue& v, TComponent&) { PropInteger(v); }, false};
+}

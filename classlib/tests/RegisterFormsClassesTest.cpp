@@ -3,7 +3,7 @@
 #include "ClassRegistry.h"
 #include "DescriptionReader.h"
 #include "MemoryDataSet.h"
-#include "RegisterDataClasses.h"
+#include "RegisterRtlClasses.h"
 #include "TButton.h"
 #include "TCheckBox.h"
 #include "TDBGrid.h"
@@ -115,7 +115,7 @@ end
 
 TEST_F(FormsTest, StoredDescriptionSetsEveryProperty)
 {
-    RegisterDataClasses();
+    RegisterRtlClasses();
     TClassInfo info;
     info.name = "TProbeForm";
     info.parent = "TForm";

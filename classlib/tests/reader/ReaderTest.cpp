@@ -1,6 +1,6 @@
 #include "ClassRegistry.h"
 #include "DescriptionReader.h"
-#include "RegisterDataClasses.h"
+#include "RegisterRtlClasses.h"
 #include "TDataSet.h"
 #include "TDataSource.h"
 #include "TStringField.h"
@@ -325,7 +325,7 @@ protected:
     void SetUp() override
     {
         ReaderTest::SetUp();
-        RegisterDataClasses();
+        RegisterRtlClasses();
         TClassInfo table;
         table.name = "TMemoryDataSet";
         table.create = [](TComponent* owner, TComponent*) -> TComponent* { return new TMemoryDataSet(owner); };

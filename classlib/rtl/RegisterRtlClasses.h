@@ -1,0 +1,4 @@
+#pragma once
+
+// Makes TStringField and TDataSource known to the stored-description reader.
+void RegisterRtlClasses();
