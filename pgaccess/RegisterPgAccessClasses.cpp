@@ -55,7 +55,9 @@ void RegisterTable()
     info.props["Database"] = ReferenceSetter<TPSQLTable>([](TPSQLTable& t, const TPropValue& v, TComponent& root) {
         t.SetDatabase(&PropComponentOf<TPSQLDatabase>(v, root, "keine PSQLDatabase"));
     });
-    info.props["TableName"] = Setter<TPSQLTable>([](TPSQLTable& t, const TPropValue& v) { t.SetTableName(PropString(v)); });
+    info.props["TableName"] = Setter<TPSQLTable>([](TPSQLTable& t, const TPropValue& v) {
+        t.SetTableName(PropString(v));
+    });
     info.props["Options"] = Setter<TPSQLTable>([](TPSQLTable& t, const TPropValue& v) {
         t.SetOptions(PropSet(v, kDatasetOptions));
     });

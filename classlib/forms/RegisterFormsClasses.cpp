@@ -107,7 +107,9 @@ void RegisterForm()
     info.props["BorderIcons"] = Setter<TForm>([](TForm& f, const TPropValue& v) {
         f.SetBorderIcons(PropSet(v, kBorderIcons));
     });
-    info.props["Position"] = Setter<TForm>([](TForm& f, const TPropValue& v) { f.SetPosition(PropEnum(v, kPositions)); });
+    info.props["Position"] = Setter<TForm>([](TForm& f, const TPropValue& v) {
+        f.SetPosition(PropEnum(v, kPositions));
+    });
     info.props["Scaled"] = Setter<TForm>([](TForm& f, const TPropValue& v) { f.SetScaled(PropBoolean(v)); });
     info.props["PixelsPerInch"] = IgnoredSetter();
     info.props["TextHeight"] = IgnoredSetter();

@@ -63,8 +63,10 @@ template <class E> struct TIdentValue {
     E value;
 };
 
+// Throws EReadError "Ungültiger Eigenschaftswert: <ident>".
 [[noreturn]] void FailUnknownIdent(const std::string& ident);
 
+// Compared as written, like property names.
 template <class E, std::size_t N> E IdentToValue(const std::string& ident, const TIdentValue<E> (&idents)[N])
 {
     for (const TIdentValue<E>& entry : idents)
@@ -89,15 +91,14 @@ std::underlying_type_t<E> PropSet(const TPropValue& value, const TIdentValue<E> 
     return set;
 }
 
-// Every layer registers a class the same way:
+// Each layer registers its classes in Register<Layer>Classes() (in Register<Layer>Classes.cpp), which
+// the layer's module runs at start, and every class the same way:
 //
 //   TClassInfo info{.name = "TPSQLTable", .create = &CreateOwned<TPSQLTable>};
 //   info.props["TableName"] = Setter<TPSQLTable>([](TPSQLTable& t, const TPropValue& v) {
 //       t.SetTableName(PropString(v));
 //   });
 //   RegisterClass(std::move(info));
-//
-// in its Register<Layer>Classes(), which its module's start runs.
 //
 // A setter of a plain property of class T.
 template <class T, class F> TPropInfo Setter(F apply)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ TDummyForm& LogOf(TComponent& root)
     return static_cast<TDummyForm&>(root);
 }
 
+enum TDummyFlag : unsigned { dfOne = 1, dfTwo = 2, dfFour = 4 };
+
+constexpr TIdentValue<TDummyFlag> kDummyFlags[] = {{"dfOne", dfOne}, {"dfTwo", dfTwo}, {"dfFour", dfFour}};
+
 class TDummyItem : public TComponent {
 public:
     TDummyItem(TComponent* owner, TComponent* parent) : TComponent(owner), parentControl(parent) {}
@@ -53,6 +58,8 @@ public:
     std::vector<std::string> options;
     std::vector<std::string> lines;
     TDummyItem* buddy = nullptr;
+    TDummyFlag flag{};
+    unsigned flags = 0;
 };
 
 class TDummyPanel : public TDummyItem {
@@ -103,16 +110,11 @@ void RegisterDummies()
     item.props["Color"] = {[](TComponent& self, const TPropValue& v, TComponent&) {
         Item(self).color = PropIdent(v);
     }};
-    item.props["Options"] = {[](TComponent& self, const TPropValue& v, TComponent&) {
-        if (v.kind != TPropValue::Kind::Set)
-            throw EReadError("Menge erwartet");
-        Item(self).options = v.items;
-    }};
-    item.props["Lines.Strings"] = {[](TComponent& self, const TPropValue& v, TComponent&) {
-        if (v.kind != TPropValue::Kind::Strings)
-            throw EReadError("Zeichenkettenliste erwartet");
-        Item(self).lines = v.items;
-    }};
+    using Dummy = TDummyItem;
+    item.props["Options"] = Setter<Dummy>([](Dummy& i, const TPropValue& v) { i.options = PropSetItems(v); });
+    item.props["Lines.Strings"] = Setter<Dummy>([](Dummy& i, const TPropValue& v) { i.lines = PropStrings(v); });
+    item.props["Flag"] = Setter<Dummy>([](Dummy& i, const TPropValue& v) { i.flag = PropEnum(v, kDummyFlags); });
+    item.props["Flags"] = Setter<Dummy>([](Dummy& i, const TPropValue& v) { i.flags = PropSet(v, kDummyFlags); });
     item.props["Buddy"] = {[](TComponent& self, const TPropValue& v, TComponent& root) {
         LogOf(root).log.push_back("ref " + self.Name() + ".Buddy" + (self.Loading() ? " loading" : ""));
         auto* buddy = dynamic_cast<TDummyItem*>(&PropComponent(v, root));
@@ -306,6 +308,59 @@ INSTANTIATE_TEST_SUITE_P(
                        "Zeile 2: Unerwartetes Zeichen '#'"},
         BadDescription{"NoObject", "", "Zeile 1: 'object' erwartet"}),
     [](const ::testing::TestParamInfo<BadDescription>& row) { return std::string(row.param.name); });
+
+// An enumeration takes one identifier of its table, a set any of them joined.
+struct IdentCase {
+    const char* name;
+    const char* line;    // inside Item1, on line 3
+    unsigned flag;       // Item1's Flag and Flags when the line is read
+    unsigned flags;
+    const char* message; // the whole message when it is refused, else ""
+};
+
+void PrintTo(const IdentCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class IdentValueTest : public ReaderTest, public ::testing::WithParamInterface<IdentCase> {};
+
+TEST_P(IdentValueTest, ReadsTheNamedValuesOrRefusesTheLine)
+{
+    const IdentCase& c = GetParam();
+    TDummyForm form;
+    const std::string text =
+        std::string("object Form: TDummyForm\n  object Item1: TDummyItem\n    ") + c.line + "\n  end\nend\n";
+    try {
+        ReadDescription(form, text);
+        EXPECT_STREQ(c.message, "") << "read";
+        const TDummyItem& item = Item(*form.FindComponent("Item1"));
+        EXPECT_EQ(item.flag, c.flag);
+        EXPECT_EQ(item.flags, c.flags);
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), c.message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Idents, IdentValueTest,
+    ::testing::Values(
+        IdentCase{"EnumMember", "Flag = dfTwo", dfTwo, 0, ""},
+        IdentCase{"EnumFirstMember", "Flag = dfOne", dfOne, 0, ""},
+        IdentCase{"EnumUnknown", "Flag = dfEight", 0, 0,
+                  "Zeile 3: Fehler beim Lesen von Item1.Flag: Ungültiger Eigenschaftswert: dfEight"},
+        IdentCase{"EnumOtherCase", "Flag = DFTWO", 0, 0,
+                  "Zeile 3: Fehler beim Lesen von Item1.Flag: Ungültiger Eigenschaftswert: DFTWO"},
+        IdentCase{"EnumGivenASet", "Flag = [dfOne]", 0, 0,
+                  "Zeile 3: Fehler beim Lesen von Item1.Flag: Bezeichner erwartet, Menge gefunden"},
+        IdentCase{"SetOfTwo", "Flags = [dfOne, dfFour]", 0, dfOne | dfFour, ""},
+        IdentCase{"SetOfAll", "Flags = [dfFour, dfTwo, dfOne]", 0, dfOne | dfTwo | dfFour, ""},
+        IdentCase{"EmptySet", "Flags = []", 0, 0, ""},
+        IdentCase{"RepeatedMember", "Flags = [dfTwo, dfTwo]", 0, dfTwo, ""},
+        IdentCase{"SetWithUnknown", "Flags = [dfOne, dfEight]", 0, 0,
+                  "Zeile 3: Fehler beim Lesen von Item1.Flags: Ungültiger Eigenschaftswert: dfEight"},
+        IdentCase{"SetGivenAnIdent", "Flags = dfOne", 0, 0, "Zeile 3: Fehler beim Lesen von Item1.Flags: Menge erwartet"}),
+    [](const ::testing::TestParamInfo<IdentCase>& row) { return std::string(row.param.name); });
 
 class TMemoryDataSet : public TDataSet {
 public:
