@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -423,7 +424,30 @@ TEST_F(GridRows, PartRowBelowTheWholeRowsShowsNoRecord)
         EXPECT_LT(dataSet->RecNo(), top + rows);
         EXPECT_EQ(grid->CellBox(), nullptr);
     }
-    EXPECT_EQ(grid->View()->verticalScrollBar()->maximum(), kRecords - rows);
+}
+
+TEST_F(GridRows, ScrollBarAndDataSetReachTheEndWithTheTopRowWhole)
+{
+    const int endTop = kRecords - rows;
+    QScrollBar* bar = grid->View()->verticalScrollBar();
+    struct Case {
+        const char* name;
+        std::function<void()> move;
+        int record;
+    };
+    const Case cases[] = {
+        {"scroll bar at its end", [&] { bar->setValue(bar->maximum()); }, endTop},
+        {"scroll bar one short of its end", [&] { bar->setValue(bar->maximum() - 1); }, endTop - 1},
+        {"data set at its last record", [&] { dataSet->Last(); }, kRecords - 1},
+    };
+    for (const Case& c : cases) {
+        GoTo(Place::Start);
+        c.move();
+        EXPECT_EQ(dataSet->RecNo(), c.record) << c.name;
+        EXPECT_EQ(grid->CurrentRow(), c.record) << c.name;
+        ExpectWholeTopRow(c.name);
+    }
+    EXPECT_EQ(bar->maximum(), endTop);
 }
 
 TEST_F(GridRows, CurrentRecordStaysWholeWhenTheRowsShrink)
