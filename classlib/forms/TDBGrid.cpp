@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QPainter>
 #include <QScrollBar>
@@ -173,11 +174,14 @@ public:
 
     bool Editing() const { return state() == EditingState && box_; }
 
-    int VisibleRows() const
-    {
-        const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
-        return std::max(1, viewport()->height() / rowHeight);
-    }
+    int RowHeight() const { return std::max(1, verticalHeader()->defaultSectionSize()); }
+
+    // The records held: one per whole row; a part row below them shows none.
+    int VisibleRows() const { return std::max(1, viewport()->height() / RowHeight()); }
+
+    // The scroll bar counts records, and the record at the top is always shown whole.
+    int TopRow() const { return verticalScrollBar()->value(); }
+    int LastVisibleRow() const { return std::min(TopRow() + VisibleRows(), model_->Records()) - 1; }
 
     void MoveTo(int row, int column)
     {
@@ -222,7 +226,6 @@ protected:
         const int lastColumn = model_->columnCount({}) - 1;
         auto visualFirstColumn = [this] { return horizontalHeader()->logicalIndex(0); };
         auto visualLastColumn = [this, lastColumn] { return horizontalHeader()->logicalIndex(lastColumn); };
-        const int top = rowAt(0) < 0 ? 0 : rowAt(0);
 
         event->accept();
         if (plain && (key == Qt::Key_F2 || key == Qt::Key_Return || key == Qt::Key_Enter)) {
@@ -236,9 +239,9 @@ protected:
             case Qt::Key_Home: MoveTo(0, Column()); return;
             case Qt::Key_End: MoveTo(model_->Records() - 1, Column()); return;
             case Qt::Key_Up:
-            case Qt::Key_PageUp: MoveTo(top, Column()); return;
+            case Qt::Key_PageUp: MoveTo(TopRow(), Column()); return;
             case Qt::Key_Down:
-            case Qt::Key_PageDown: MoveTo(top + VisibleRows() - 1, Column()); return;
+            case Qt::Key_PageDown: MoveTo(LastVisibleRow(), Column()); return;
             case Qt::Key_Left: MoveTo(Row(), visualFirstColumn()); return;
             case Qt::Key_Right: MoveTo(Row(), visualLastColumn()); return;
             default: break;
@@ -277,6 +280,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override
     {
         const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid() && index.row() > LastVisibleRow()) {
+            // The part row holds no record: the click only gives the grid the focus.
+            setFocus(Qt::MouseFocusReason);
+            event->accept();
+            return;
+        }
         const bool again = event->button() == Qt::LeftButton && index.isValid() && index == currentIndex() && hasFocus();
         QTableView::mousePressEvent(event);
         if (again)
@@ -309,6 +318,30 @@ protected:
             grid_->Layout();
     }
 
+    // Only the whole rows are drawn; the part row below them keeps the empty background.
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPaintEvent whole(event->region() & QRect(0, 0, viewport()->width(), VisibleRows() * RowHeight()));
+        QTableView::paintEvent(&whole);
+    }
+
+    // At the end of its range Qt lines the last row up with the bottom edge, which cuts the top row;
+    // the rows are kept on whole-row steps from the scroll bar's value instead.
+    void scrollContentsBy(int dx, int dy) override
+    {
+        QTableView::scrollContentsBy(dx, dy);
+        AlignTopRow();
+    }
+
+    void updateGeometries() override
+    {
+        QTableView::updateGeometries();
+        AlignTopRow();
+        // Fewer whole rows (the horizontal scroll bar came back): the current record stays among them.
+        if (model_->HasRecords() && currentIndex().isValid() && Row() > LastVisibleRow())
+            scrollTo(currentIndex());
+    }
+
     void focusInEvent(QFocusEvent* event) override
     {
         QTableView::focusInEvent(event);
@@ -322,18 +355,30 @@ protected:
     }
 
 private:
+    void AlignTopRow()
+    {
+        QHeaderView* rows = verticalHeader();
+        const int top = TopRow();
+        if (top >= rows->count())
+            return;
+        const int offset = rows->sectionPosition(rows->logicalIndex(top));
+        if (rows->offset() == offset)
+            return;
+        rows->setOffset(offset);
+        viewport()->update();
+        updateEditorGeometries();
+    }
+
     // The scroll bar moves the current record along, so it stays among the rows shown.
     void KeepCurrentInView()
     {
         if (!grid_ || grid_->syncing_ || !model_->HasRecords() || state() == EditingState)
             return;
-        const int first = verticalScrollBar()->value();
-        const int last = first + VisibleRows() - 1;
         const int row = Row();
-        if (row < first)
-            MoveTo(first, Column());
-        else if (row > last)
-            MoveTo(std::min(last, model_->Records() - 1), Column());
+        if (row < TopRow())
+            MoveTo(TopRow(), Column());
+        else if (row > LastVisibleRow())
+            MoveTo(LastVisibleRow(), Column());
     }
 };
 

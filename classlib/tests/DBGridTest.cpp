@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -274,6 +275,201 @@ TEST_F(Grid, AMillionRecordsAreReadOnlyWhereShown)
     EXPECT_EQ(dataSet->RecNo(), 999999);
     EXPECT_GT(dataSet->reads, 0);
     EXPECT_LT(dataSet->reads, 4 * visibleCells);
+}
+
+// A 40-record table in the window's grid: a few whole rows, and part of one more below them.
+class GridRows : public Grid {
+protected:
+    static constexpr int kRecords = 40;
+    static constexpr int kMiddleTop = 17;
+    static constexpr int kMiddleRecord = 20;
+
+    enum class Place { Start, Middle, End };
+
+    void SetUp() override
+    {
+        FormsTest::SetUp();
+        Build(kRecords);
+        dataSet->Open();
+        ASSERT_TRUE(ShowActive(*form));
+        grid->SetFocus();
+        rows = grid->View()->viewport()->height() / grid->DefaultRowHeight();
+        // The middle place needs its record well inside the rows shown, and the fault needs a part row.
+        ASSERT_GE(rows, 4);
+        ASSERT_GT(grid->View()->viewport()->height() % grid->DefaultRowHeight(), 0);
+    }
+
+    void GoTo(Place place)
+    {
+        dataSet->Close();
+        dataSet->Open();
+        // As for a user: the window lays itself out again before the next key.
+        QApplication::processEvents();
+        switch (place) {
+        case Place::Start: break;
+        case Place::Middle:
+            grid->View()->verticalScrollBar()->setValue(kMiddleTop);
+            dataSet->SetRecNo(kMiddleRecord);
+            Key(Qt::Key_Right);
+            break;
+        case Place::End: Key(Qt::Key_End, Qt::ControlModifier); break;
+        }
+    }
+
+    int Top() const { return grid->View()->verticalScrollBar()->value(); }
+
+    // The record at the top is the first row shown and is shown whole, in the cells and the indicator column.
+    void ExpectWholeTopRow(const char* name) const
+    {
+        const QTableView* view = grid->View();
+        EXPECT_EQ(view->rowAt(0), Top()) << name;
+        EXPECT_EQ(view->visualRect(view->model()->index(Top(), 0)).top(), 0) << name;
+        EXPECT_EQ(view->verticalHeader()->sectionViewportPosition(Top()), 0) << name;
+    }
+
+    // Pixels of the cell area between two heights that are not the cells' background.
+    int Inked(int fromY, int toY) const
+    {
+        QWidget* area = grid->View()->viewport();
+        const QImage image = area->grab().toImage();
+        const QRgb blank = area->palette().color(QPalette::Base).rgb();
+        int inked = 0;
+        for (int y = fromY; y < toY; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                inked += image.pixel(x, y) != blank;
+        return inked;
+    }
+
+    int rows = 0;
+};
+
+TEST_F(GridRows, KeysMoveTheCurrentRecordAndKeepTheTopRowWhole)
+{
+    const int last = kRecords - 1;
+    const int endTop = kRecords - rows;
+    struct Case {
+        const char* name;
+        Place from;
+        int key;
+        Qt::KeyboardModifiers mods;
+        int record;
+        int top;
+        int column;
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Case cases[] = {
+        {"Up at the start", Place::Start, Qt::Key_Up, none, 0, 0, 0},
+        {"Down at the start", Place::Start, Qt::Key_Down, none, 1, 0, 0},
+        {"Right at the start", Place::Start, Qt::Key_Right, none, 0, 0, 1},
+        {"End at the start", Place::Start, Qt::Key_End, none, 0, 0, 1},
+        {"PgUp at the start", Place::Start, Qt::Key_PageUp, none, 0, 0, 0},
+        {"PgDn at the start", Place::Start, Qt::Key_PageDown, none, rows, 1, 0},
+        {"Ctrl+Up at the start", Place::Start, Qt::Key_Up, ctrl, 0, 0, 0},
+        {"Ctrl+Down at the start", Place::Start, Qt::Key_Down, ctrl, rows - 1, 0, 0},
+        {"Ctrl+PgDn at the start", Place::Start, Qt::Key_PageDown, ctrl, rows - 1, 0, 0},
+        {"Ctrl+Right at the start", Place::Start, Qt::Key_Right, ctrl, 0, 0, 1},
+        {"Ctrl+End at the start", Place::Start, Qt::Key_End, ctrl, last, endTop, 0},
+
+        {"Up in the middle", Place::Middle, Qt::Key_Up, none, kMiddleRecord - 1, kMiddleTop, 1},
+        {"Down in the middle", Place::Middle, Qt::Key_Down, none, kMiddleRecord + 1, kMiddleTop, 1},
+        {"Left in the middle", Place::Middle, Qt::Key_Left, none, kMiddleRecord, kMiddleTop, 0},
+        {"Home in the middle", Place::Middle, Qt::Key_Home, none, kMiddleRecord, kMiddleTop, 0},
+        {"PgUp in the middle", Place::Middle, Qt::Key_PageUp, none, kMiddleRecord - rows, kMiddleRecord - rows, 1},
+        {"PgDn in the middle", Place::Middle, Qt::Key_PageDown, none, kMiddleRecord + rows, kMiddleRecord + 1, 1},
+        {"Ctrl+Up in the middle", Place::Middle, Qt::Key_Up, ctrl, kMiddleTop, kMiddleTop, 1},
+        {"Ctrl+PgUp in the middle", Place::Middle, Qt::Key_PageUp, ctrl, kMiddleTop, kMiddleTop, 1},
+        {"Ctrl+Down in the middle", Place::Middle, Qt::Key_Down, ctrl, kMiddleTop + rows - 1, kMiddleTop, 1},
+        {"Ctrl+PgDn in the middle", Place::Middle, Qt::Key_PageDown, ctrl, kMiddleTop + rows - 1, kMiddleTop, 1},
+        {"Ctrl+Left in the middle", Place::Middle, Qt::Key_Left, ctrl, kMiddleRecord, kMiddleTop, 0},
+        {"Ctrl+Home in the middle", Place::Middle, Qt::Key_Home, ctrl, 0, 0, 1},
+        {"Ctrl+End in the middle", Place::Middle, Qt::Key_End, ctrl, last, endTop, 1},
+
+        {"Up at the end", Place::End, Qt::Key_Up, none, last - 1, endTop, 0},
+        {"Down at the end", Place::End, Qt::Key_Down, none, last, endTop, 0},
+        {"PgUp at the end", Place::End, Qt::Key_PageUp, none, last - rows, last - rows, 0},
+        {"PgDn at the end", Place::End, Qt::Key_PageDown, none, last, endTop, 0},
+        {"Ctrl+Up at the end", Place::End, Qt::Key_Up, ctrl, endTop, endTop, 0},
+        {"Ctrl+PgUp at the end", Place::End, Qt::Key_PageUp, ctrl, endTop, endTop, 0},
+        {"Ctrl+Down at the end", Place::End, Qt::Key_Down, ctrl, last, endTop, 0},
+        {"Ctrl+PgDn at the end", Place::End, Qt::Key_PageDown, ctrl, last, endTop, 0},
+        {"Ctrl+Home at the end", Place::End, Qt::Key_Home, ctrl, 0, 0, 0},
+        {"Ctrl+End at the end", Place::End, Qt::Key_End, ctrl, last, endTop, 0},
+    };
+    for (const Case& c : cases) {
+        GoTo(c.from);
+        Key(c.key, c.mods);
+        EXPECT_EQ(dataSet->RecNo(), c.record) << c.name;
+        EXPECT_EQ(grid->CurrentRow(), c.record) << c.name;
+        EXPECT_EQ(grid->CurrentColumn(), c.column) << c.name;
+        EXPECT_EQ(Top(), c.top) << c.name;
+        ExpectWholeTopRow(c.name);
+    }
+}
+
+TEST_F(GridRows, PartRowBelowTheWholeRowsShowsNoRecord)
+{
+    const int rowHeight = grid->DefaultRowHeight();
+    const int height = grid->View()->viewport()->height();
+    for (Place place : {Place::Start, Place::Middle, Place::End}) {
+        GoTo(place);
+        const int top = Top();
+        // The last whole row is drawn, so an empty part row is not just an empty picture.
+        EXPECT_GT(Inked((rows - 1) * rowHeight, rows * rowHeight), 0);
+        EXPECT_EQ(Inked(rows * rowHeight, height), 0) << "top " << top;
+
+        // A click there reaches no record.
+        QTest::mouseClick(grid->View()->viewport(), Qt::LeftButton, {}, QPoint(20, height - 1));
+        EXPECT_EQ(Top(), top);
+        EXPECT_LT(dataSet->RecNo(), top + rows);
+        EXPECT_EQ(grid->CellBox(), nullptr);
+    }
+}
+
+TEST_F(GridRows, ScrollBarAndDataSetReachTheEndWithTheTopRowWhole)
+{
+    const int endTop = kRecords - rows;
+    QScrollBar* bar = grid->View()->verticalScrollBar();
+    struct Case {
+        const char* name;
+        std::function<void()> move;
+        int record;
+    };
+    const Case cases[] = {
+        {"scroll bar at its end", [&] { bar->setValue(bar->maximum()); }, endTop},
+        {"scroll bar one short of its end", [&] { bar->setValue(bar->maximum() - 1); }, endTop - 1},
+        {"data set at its last record", [&] { dataSet->Last(); }, kRecords - 1},
+    };
+    for (const Case& c : cases) {
+        GoTo(Place::Start);
+        c.move();
+        EXPECT_EQ(dataSet->RecNo(), c.record) << c.name;
+        EXPECT_EQ(grid->CurrentRow(), c.record) << c.name;
+        ExpectWholeTopRow(c.name);
+    }
+    EXPECT_EQ(bar->maximum(), endTop);
+}
+
+TEST_F(GridRows, CurrentRecordStaysWholeWhenTheRowsShrink)
+{
+    // Narrow columns drop the horizontal scroll bar and make room for more whole rows.
+    QHeaderView* titles = grid->View()->horizontalHeader();
+    const QScrollBar* bar = grid->View()->horizontalScrollBar();
+    const int wide[] = {titles->sectionSize(0), titles->sectionSize(1)};
+    titles->resizeSection(0, 100);
+    titles->resizeSection(1, 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }));
+    const int more = grid->View()->viewport()->height() / grid->DefaultRowHeight();
+    ASSERT_GT(more, rows);
+    Key(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(dataSet->RecNo(), more - 1);
+
+    titles->resizeSection(0, wide[0]);
+    titles->resizeSection(1, wide[1]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }));
+    EXPECT_EQ(dataSet->RecNo(), more - 1);
+    EXPECT_EQ(Top(), more - rows);
+    ExpectWholeTopRow("after widening");
 }
 
 TEST_F(Grid, SourceDestroyedFirstLeavesTheEmptyPicture)
