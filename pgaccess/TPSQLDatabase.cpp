@@ -445,7 +445,7 @@ void DispatchNotice(void* arg, const char* message)
         return;
     // Nothing may unwind through libpq.
     try {
-        db->OnNotice(db, db->MessageToUtf8(message));
+        db->OnNotice(db, db->ServerTextToUtf8(message));
     } catch (...) {
     }
 }
@@ -667,14 +667,26 @@ void TPSQLDatabase::RaiseLibPqError(const char* text) const
     throw EPSQLDatabaseError(MessageToUtf8(Text(text)), 1, kLibPqFailure);
 }
 
+std::string TPSQLDatabase::ServerTextToUtf8(const char* text) const
+{
+    if (!codec_)
+        return MessageToUtf8(text);
+    return text ? codec_->ToUtf8(text, std::strlen(text)) : std::string();
+}
+
 void TPSQLDatabase::RaiseLibPqError(const char* text, const pg_result* result) const
 {
-    EPSQLDatabaseError error(MessageToUtf8(Text(text)), 1, kLibPqFailure);
     const LibPq* lib = LibPq::Loaded();
+    // A severity field means the server formed the error; without one the text is libpq's own
+    // (a lost connection, say), whose encoding is the process locale's rather than the session's.
+    const bool fromServer = result && lib && lib->p_PQresultErrorField &&
+                            lib->p_PQresultErrorField(result, PG_DIAG_SEVERITY);
+    const auto decode = [&](const char* t) { return fromServer ? ServerTextToUtf8(t) : MessageToUtf8(t); };
+    EPSQLDatabaseError error(decode(Text(text)), 1, kLibPqFailure);
     if (result && lib && lib->p_PQresultErrorField) {
         for (const char* code = kErrorFields; *code; ++code)
             if (const char* value = lib->p_PQresultErrorField(result, *code))
-                error.SetServerField(*code, MessageToUtf8(value));
+                error.SetServerField(*code, decode(value));
     }
     throw error;
 }

@@ -116,12 +116,18 @@ public:
     std::string EscapeString(const std::string& text);
     // Converts a value from the session's client encoding to UTF-8; never fails.
     std::string ToUtf8(const char* bytes, size_t length) const;
-    // A libpq or server message as UTF-8: kept when it is valid UTF-8, else decoded from the client
+    // A text whose source encoding is unknown (libpq's own texts, anything before the session's
+    // encoding is agreed) as UTF-8: kept when it is valid UTF-8, else decoded from the client
     // encoding (U+FFFD for what still does not decode). Never fails.
     std::string MessageToUtf8(const char* text) const;
-    // Raises the failure rule's exception for a libpq or server text (client-encoded bytes).
+    // A text the server sent (an error of a statement, a notice) as UTF-8. Once the session's
+    // client encoding is agreed the bytes are in it, so they are decoded from it even when they
+    // would also read as UTF-8; before that, as MessageToUtf8. Never fails.
+    std::string ServerTextToUtf8(const char* text) const;
+    // Raises the failure rule's exception for a text of libpq's own.
     [[noreturn]] void RaiseLibPqError(const char* text) const;
-    // The same, keeping the server's error fields of a failed result on the exception.
+    // The same for the error text after a statement, keeping the server's error fields of a failed
+    // result on the exception; a text the server reported is decoded as ServerTextToUtf8 does.
     [[noreturn]] void RaiseLibPqError(const char* text, const pg_result* result) const;
 
     void RegisterDataSet(TDataSet* dataSet);
