@@ -17,6 +17,13 @@ namespace {
 
 struct Refused {};
 
+// The unannounced operations are the owner's; the target reaches them as a subclass would.
+struct ListUnderTest : TConnectionParams {
+    using TConnectionParams::TConnectionParams;
+    using TConnectionParams::DeleteUnguarded;
+    using TConnectionParams::SetValueUnguarded;
+};
+
 struct Model {
     std::vector<std::string> lines;
 
@@ -87,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzedDataProvider in(data, size);
     bool refuse = false;
     int announced = 0;
-    TConnectionParams params([&] {
+    ListUnderTest params([&] {
         ++announced;
         if (refuse)
             throw Refused{};

@@ -160,17 +160,6 @@ const char* Text(const char* maybe)
     return maybe ? maybe : "";
 }
 
-struct ConnFinisher {
-    void operator()(pg_conn* conn) const
-    {
-        // Only reached with a loaded library; without PQfinish the handle is left rather than crash.
-        const LibPq* lib = LibPq::Loaded();
-        if (conn && lib && lib->p_PQfinish)
-            lib->p_PQfinish(conn);
-    }
-};
-using ConnHolder = std::unique_ptr<pg_conn, ConnFinisher>;
-
 constexpr uint16_t kInvalidParameter = 9986;
 constexpr uint16_t kInvalidHandle = 9990;
 constexpr uint16_t kLibPqFailure = 1001;
@@ -433,7 +422,7 @@ int TPSQLDatabase::VersionNumberOf(pg_conn* conn)
 
 int TPSQLDatabase::ServerVersionNumber()
 {
-    return conn_ ? VersionNumberOf(conn_) : 0;
+    return conn_ ? VersionNumberOf(conn_.get()) : 0;
 }
 
 namespace {
@@ -473,7 +462,7 @@ void TPSQLDatabase::DoConnect()
     keys.push_back(nullptr);
     values.push_back(nullptr);
 
-    ConnHolder conn(pq.PQconnectdbParams(keys.data(), values.data(), 0));
+    PgConn conn = pq.ConnectdbParams(keys.data(), values.data(), 0);
     if (pq.PQstatus(conn.get()) == CONNECTION_BAD) {
         const std::string text = Text(pq.PQerrorMessage(conn.get()));
         conn.reset();
@@ -484,30 +473,30 @@ void TPSQLDatabase::DoConnect()
 
     serverVersionNumber_ = -1;
     byteaHex_ = false;
-    PgResultDeleter()(pq.PQexec(conn.get(), "SET DateStyle TO 'ISO, MDY'"));
+    pq.Exec(conn.get(), "SET DateStyle TO 'ISO, MDY'");
     if (VersionNumberOf(conn.get()) >= 90000) {
-        const PgResult result(pq.PQexec(conn.get(), "SELECT current_setting('bytea_output')"));
+        const PgResult result = pq.Exec(conn.get(), "SELECT current_setting('bytea_output')");
         if (result && pq.PQntuples(result.get()) >= 1)
             byteaHex_ = std::strcmp(Text(pq.PQgetvalue(result.get(), 0, 0)), "hex") == 0;
     }
-    conn_ = conn.release();
+    conn_ = std::move(conn);
 }
 
 void TPSQLDatabase::SetUpSession()
 {
     const LibPq& pq = LibPq::Load();
-    serverVersion_ = Text(pq.PQparameterStatus(conn_, "server_version"));
+    serverVersion_ = Text(pq.PQparameterStatus(conn_.get(), "server_version"));
     if (!charSet_.empty())
-        pq.PQsetClientEncoding(conn_, charSet_.c_str());
-    charSet_ = AsciiUpper(Text(pq.PQparameterStatus(conn_, "client_encoding")));
+        pq.PQsetClientEncoding(conn_.get(), charSet_.c_str());
+    charSet_ = AsciiUpper(Text(pq.PQparameterStatus(conn_.get(), "client_encoding")));
     codec_ = std::make_unique<ClientCodec>(charSet_);
 
     if (ServerVersionNumber() > 70302) {
         const std::string sent = std::to_string(commandTimeout_);
-        const PgResult result(
-            pq.PQexec(conn_, ("SELECT set_config('statement_timeout', '" + sent + "', false)").c_str()));
+        const PgResult result =
+            pq.Exec(conn_.get(), ("SELECT set_config('statement_timeout', '" + sent + "', false)").c_str());
         if (result) {
-            const char* error = pq.PQerrorMessage(conn_);
+            const char* error = pq.PQerrorMessage(conn_.get());
             if (error && *error)
                 RaiseLibPqError(error, result.get());
             uint32_t answer = commandTimeout_;
@@ -521,7 +510,7 @@ void TPSQLDatabase::SetUpSession()
     }
 
     if (errorVerbosity_ != evDEFAULT)
-        pq.PQsetErrorVerbosity(conn_, errorVerbosity_ == evTERSE ? PQERRORS_TERSE : PQERRORS_VERBOSE);
+        pq.PQsetErrorVerbosity(conn_.get(), errorVerbosity_ == evTERSE ? PQERRORS_TERSE : PQERRORS_VERBOSE);
 }
 
 void TPSQLDatabase::DoDisconnect()
@@ -543,7 +532,7 @@ void TPSQLDatabase::DoDisconnect()
         } catch (...) {
         }
     }
-    ConnFinisher()(std::exchange(conn_, nullptr));
+    conn_.reset();
     codec_.reset();
     serverVersion_.clear();
     serverVersionNumber_ = -1;
@@ -606,8 +595,8 @@ PgResult TPSQLDatabase::Execute(const std::string& sql)
         throw EPSQLDatabaseError("", 0, kInvalidHandle);
     const std::string encoded = ToClientEncoding(sql);
     const LibPq& pq = LibPq::Load();
-    PgResult result(pq.PQexec(conn_, encoded.c_str()));
-    const char* error = pq.PQerrorMessage(conn_);
+    PgResult result = pq.Exec(conn_.get(), encoded.c_str());
+    const char* error = pq.PQerrorMessage(conn_.get());
     if (error && *error)
         RaiseLibPqError(error, result.get());
     if (!result)
@@ -626,8 +615,8 @@ PgResult TPSQLDatabase::ExecuteIgnoringFailure(const std::string& sql)
         return nullptr;
     }
     const LibPq& pq = LibPq::Load();
-    PgResult result(pq.PQexec(conn_, encoded.c_str()));
-    const char* error = pq.PQerrorMessage(conn_);
+    PgResult result = pq.Exec(conn_.get(), encoded.c_str());
+    const char* error = pq.PQerrorMessage(conn_.get());
     if (error && *error)
         return nullptr;
     return result;
@@ -641,9 +630,9 @@ std::string TPSQLDatabase::EscapeString(const std::string& text)
     const LibPq& pq = LibPq::Load();
     std::string escaped(encoded.size() * 2 + 1, '\0');
     int error = 0;
-    const size_t length = pq.PQescapeStringConn(conn_, escaped.data(), encoded.data(), encoded.size(), &error);
+    const size_t length = pq.PQescapeStringConn(conn_.get(), escaped.data(), encoded.data(), encoded.size(), &error);
     if (error)
-        RaiseLibPqError(pq.PQerrorMessage(conn_));
+        RaiseLibPqError(pq.PQerrorMessage(conn_.get()));
     return ToUtf8(escaped.data(), length);
 }
 
@@ -676,16 +665,15 @@ std::string TPSQLDatabase::ServerTextToUtf8(const char* text) const
 
 void TPSQLDatabase::RaiseLibPqError(const char* text, const pg_result* result) const
 {
-    const LibPq* lib = LibPq::Loaded();
+    const LibPq& pq = LibPq::Load();
     // A severity field means the server formed the error; without one the text is libpq's own
     // (a lost connection, say), whose encoding is the process locale's rather than the session's.
-    const bool fromServer = result && lib && lib->p_PQresultErrorField &&
-                            lib->p_PQresultErrorField(result, PG_DIAG_SEVERITY);
+    const bool fromServer = result && pq.PQresultErrorField(result, PG_DIAG_SEVERITY);
     const auto decode = [&](const char* t) { return fromServer ? ServerTextToUtf8(t) : MessageToUtf8(t); };
     EPSQLDatabaseError error(decode(Text(text)), 1, kLibPqFailure);
-    if (result && lib && lib->p_PQresultErrorField) {
+    if (result) {
         for (const char* code = kErrorFields; *code; ++code)
-            if (const char* value = lib->p_PQresultErrorField(result, *code))
+            if (const char* value = pq.PQresultErrorField(result, *code))
                 error.SetServerField(*code, decode(value));
     }
     throw error;

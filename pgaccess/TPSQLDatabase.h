@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PgConn.h"
 #include "PgResult.h"
 #include "TComponent.h"
 
@@ -38,7 +39,10 @@ public:
     int IndexOfName(const std::string& name) const;
     void Delete(int index);
 
-    // Same operations without the announcement, for the load step.
+protected:
+    // Same operations without the announcement: only the owner's construction and load step
+    // may bypass its guard.
+    friend class TPSQLDatabase;
     void SetValueUnguarded(const std::string& name, const std::string& value);
     void DeleteUnguarded(int index);
 
@@ -90,6 +94,8 @@ public:
     TDesignOptions DesignOptions() const { return designOptions_; }
     void SetDesignOptions(TDesignOptions o) { designOptions_ = o; }
 
+    // True while the connection holds a session handle. A failed session set-up (after the handle
+    // is stored) leaves it true on purpose: the exception reaches the caller, the session stays.
     bool Connected() const { return conn_ != nullptr; }
     void SetConnected(bool connected);
     void Open() { SetConnected(true); }
@@ -103,7 +109,6 @@ public:
     std::vector<std::pair<std::string, std::string>> ConnectionPairs() const;
 
     // What datasets use while connected.
-    pg_conn* Handle() const { return conn_; }
     int ServerVersionNumber();          // asked of libpq once per session
     bool ByteaHex() const { return byteaHex_; }
     // Runs one statement (UTF-8 text, converted to the client encoding). Throws EPSQLDatabaseError
@@ -158,7 +163,7 @@ private:
     TErrorVerbosity errorVerbosity_ = evDEFAULT;
     TDesignOptions designOptions_ = ddoStoreConnected | ddoStorePassword;
 
-    pg_conn* conn_ = nullptr;
+    PgConn conn_;
     std::string serverVersion_;
     int serverVersionNumber_ = -1; // -1 until asked of libpq
     bool byteaHex_ = false;
