@@ -1,7 +1,7 @@
 // The connection parameter list under random sequences of operations, against a plain model of
 // its rules: lines name=value, names compared without regard to ASCII letter case, replacement in
 // place, new lines at the end, an empty value removes; a refused announcement changes nothing.
-#include "TPSQLDatabase.h"
+#include "TConnectionParams.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -2,158 +2,19 @@
 #include "TPSQLTable.h"
 
 #include "ClientCodec.h"
+#include "IsNumericAddress.h"
 #include "EPSQLDatabaseError.h"
 #include "Exceptions.h"
 #include "LibPq.h"
+#include "StrToIntDef.h"
 #include "TDataSet.h"
 #include "TextUtils.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
 namespace {
-
-char AsciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(const std::string& line, size_t nameLength, const std::string& name)
-{
-    if (nameLength != name.size())
-        return false;
-    for (size_t i = 0; i < nameLength; ++i)
-        if (AsciiLower(line[i]) != AsciiLower(name[i]))
-            return false;
-    return true;
-}
-
-// An integer text: leading spaces, then decimal digits with an optional sign, or hexadecimal
-// digits after "$", "x", "X", "0x" or "0X"; nothing may follow.
-bool ParseIntegerText(const std::string& text, long long& value)
-{
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    constexpr long long kLimit = std::numeric_limits<long long>::max() / 16;
-    bool hex = false;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
-        hex = true;
-        ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        hex = true;
-        i += 2;
-    } else if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (i == text.size())
-        return false;
-    long long v = 0;
-    for (; i < text.size(); ++i) {
-        const int d = hex ? HexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
-        if (d < 0 || v > kLimit)
-            return false;
-        v = v * (hex ? 16 : 10) + d;
-    }
-    value = negative ? -v : v;
-    return true;
-}
-
-bool ParseUnsigned32(const std::string& text, uint32_t& value)
-{
-    long long v = 0;
-    if (!ParseIntegerText(text, v) || v < 0 || v > std::numeric_limits<uint32_t>::max())
-        return false;
-    value = static_cast<uint32_t>(v);
-    return true;
-}
-
-// The first `count` pieces of `text` cut at `separator`, or false when there are fewer.
-bool Cut(const std::string& text, char separator, size_t count, std::vector<std::string>& pieces)
-{
-    pieces.clear();
-    size_t start = 0;
-    while (pieces.size() < count) {
-        const size_t end = text.find(separator, start);
-        if (end == std::string::npos)
-            return false;
-        pieces.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return true;
-}
-
-bool IsIPv4(const std::string& text)
-{
-    std::vector<std::string> pieces;
-    if (!Cut(text + ".", '.', 4, pieces))
-        return false;
-    for (const std::string& piece : pieces) {
-        long long v = 0;
-        if (!ParseIntegerText(piece, v) || v < 0 || v > 255)
-            return false;
-    }
-    return true;
-}
-
-bool IsHexGroup(const std::string& piece)
-{
-    if (piece.empty())
-        return false;
-    unsigned long v = 0;
-    for (char c : piece) {
-        const int d = HexDigit(c);
-        if (d < 0)
-            return false;
-        v = v * 16 + static_cast<unsigned long>(d);
-        if (v > 0xFFFF)
-            return false;
-    }
-    return true;
-}
-
-// Every piece of a "::" half, cut at each ":"; an empty half has none.
-bool HexGroups(const std::string& half, size_t& count)
-{
-    count = 0;
-    if (half.empty())
-        return true;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = half.find(':', start);
-        if (!IsHexGroup(half.substr(start, end == std::string::npos ? std::string::npos : end - start)))
-            return false;
-        ++count;
-        if (end == std::string::npos)
-            return true;
-        start = end + 1;
-    }
-}
-
-bool IsIPv6(const std::string& text)
-{
-    const size_t gap = text.find("::");
-    if (gap == std::string::npos) {
-        std::vector<std::string> pieces;
-        if (!Cut(text + ":", ':', 8, pieces))
-            return false;
-        return std::all_of(pieces.begin(), pieces.end(), IsHexGroup);
-    }
-    if (text.find('.') == std::string::npos) {
-        size_t before = 0, after = 0;
-        if (!HexGroups(text.substr(0, gap), before) || !HexGroups(text.substr(gap + 2), after))
-            return false;
-        return before <= 7 && before + after <= 8;
-    }
-    const std::string rest = text.substr(gap + 2);
-    if (rest.size() < 4 || AsciiUpper(rest.substr(0, 4)) != "FFFF")
-        return false;
-    return IsIPv4(rest.size() > 5 ? rest.substr(5) : std::string());
-}
 
 const char* Text(const char* maybe)
 {
@@ -179,76 +40,6 @@ const char* SSLModeText(TSSLMode mode)
     case sslVerifyFull: return "verify-full";
     }
     return "prefer";
-}
-
-bool IsNumericAddress(const std::string& text)
-{
-    return IsIPv4(text) || IsIPv6(text);
-}
-
-void TConnectionParams::Assign(std::vector<std::string> lines)
-{
-    if (beforeChange_)
-        beforeChange_();
-    lines_ = std::move(lines);
-}
-
-int TConnectionParams::IndexOfName(const std::string& name) const
-{
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        const size_t eq = lines_[i].find('=');
-        if (eq != std::string::npos && SameName(lines_[i], eq, name))
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
-std::string TConnectionParams::Value(const std::string& name) const
-{
-    const int index = IndexOfName(name);
-    if (index < 0)
-        return {};
-    const std::string& line = lines_[static_cast<size_t>(index)];
-    return line.substr(line.find('=') + 1);
-}
-
-void TConnectionParams::SetValue(const std::string& name, const std::string& value)
-{
-    const int index = IndexOfName(name);
-    if (value.empty() && index < 0)
-        return;
-    if (beforeChange_)
-        beforeChange_();
-    SetValueUnguarded(name, value);
-}
-
-void TConnectionParams::Delete(int index)
-{
-    if (index < 0 || static_cast<size_t>(index) >= lines_.size())
-        return;
-    if (beforeChange_)
-        beforeChange_();
-    DeleteUnguarded(index);
-}
-
-void TConnectionParams::SetValueUnguarded(const std::string& name, const std::string& value)
-{
-    const int index = IndexOfName(name);
-    if (value.empty()) {
-        DeleteUnguarded(index);
-        return;
-    }
-    std::string line = name + "=" + value;
-    if (index < 0)
-        lines_.push_back(std::move(line));
-    else
-        lines_[static_cast<size_t>(index)] = std::move(line);
-}
-
-void TConnectionParams::DeleteUnguarded(int index)
-{
-    if (index >= 0 && static_cast<size_t>(index) < lines_.size())
-        lines_.erase(lines_.begin() + index);
 }
 
 TPSQLDatabase::TPSQLDatabase(TComponent* owner) : TComponent(owner), params_([this] { CheckInactive(); })
@@ -294,8 +85,7 @@ void TPSQLDatabase::SetHost(const std::string& host)
 
 uint32_t TPSQLDatabase::Port() const
 {
-    uint32_t port = 0;
-    return ParseUnsigned32(params_.Value("port"), port) ? port : 5432;
+    return StrToUInt32(params_.Value("port")).value_or(5432);
 }
 
 void TPSQLDatabase::SetPort(uint32_t port)
@@ -339,8 +129,7 @@ void TPSQLDatabase::SetUserPassword(const std::string& password)
 
 uint32_t TPSQLDatabase::ConnectionTimeout() const
 {
-    uint32_t seconds = 0;
-    return ParseUnsigned32(params_.Value("connect_timeout"), seconds) ? seconds : 15;
+    return StrToUInt32(params_.Value("connect_timeout")).value_or(15);
 }
 
 void TPSQLDatabase::SetConnectionTimeout(uint32_t seconds)
@@ -499,9 +288,8 @@ void TPSQLDatabase::SetUpSession()
             const char* error = pq.PQerrorMessage(conn_.get());
             if (error && *error)
                 RaiseLibPqError(error, result.get());
-            uint32_t answer = commandTimeout_;
-            if (pq.PQntuples(result.get()) >= 1 && ParseUnsigned32(Text(pq.PQgetvalue(result.get(), 0, 0)), answer))
-                commandTimeout_ = answer;
+            if (pq.PQntuples(result.get()) >= 1)
+                commandTimeout_ = StrToUInt32(Text(pq.PQgetvalue(result.get(), 0, 0))).value_or(commandTimeout_);
         } else {
             commandTimeout_ = 0;
         }
