@@ -34,20 +34,27 @@ bool EndsWith(const std::string& text, const std::string& tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// The system's codes for a failed library load.
+enum class LoadFailure : int {
+    Unknown = 0,
+    AccessDenied = 5,
+    NotFound = 126,      // the file or one it needs
+    MissingSymbol = 127,
+    BadImage = 193,      // not a loadable library for this machine
+};
+
 // dlopen leaves errno alone, so the cause is read from its text (strerror's wording, in any locale).
-// Codes are the system's for a failed library load: 126 not found (the file or one it needs),
-// 5 access denied, 127 a missing symbol, 193 anything else (not a loadable library for this machine).
-int LoadErrorCode(const std::string& text)
+LoadFailure LoadErrorCode(const std::string& text)
 {
     if (text.empty())
-        return 0;
+        return LoadFailure::Unknown;
     if (EndsWith(text, std::string(": ") + std::strerror(ENOENT)))
-        return 126;
+        return LoadFailure::NotFound;
     if (EndsWith(text, std::string(": ") + std::strerror(EACCES)))
-        return 5;
+        return LoadFailure::AccessDenied;
     if (text.find("undefined symbol") != std::string::npos)
-        return 127;
-    return 193;
+        return LoadFailure::MissingSymbol;
+    return LoadFailure::BadImage;
 }
 
 std::string TrimDescription(std::string text)
@@ -64,7 +71,7 @@ std::string TrimDescription(std::string text)
 [[noreturn]] void RaiseLoadError(const char* dlText)
 {
     const std::string description = TrimDescription(dlText ? dlText : "");
-    const int code = LoadErrorCode(description);
+    const int code = static_cast<int>(LoadErrorCode(description));
     if (code == 0)
         throw EWin32Error("Eine Win32-API-Funktion ist fehlgeschlagen", 0);
     throw EWin32Error("Win32-Fehler. Code: " + std::to_string(code) + ".\n" + description, code);
@@ -153,7 +160,7 @@ PgResult LibPq::Exec(pg_conn* conn, const char* sql) const
 void LibPq::MissingEntryPoint(const char* name)
 {
     const State& s = Lib();
-    throw EPSQLDatabaseError((s.table ? s.loadedName : s.fileName) + " has no entry point " + name, 0, 12289);
+    throw EPSQLDatabaseError((s.table ? s.loadedName : s.fileName) + " has no entry point " + name, 0, DbiResult::NotSupported);
 }
 
 const LibPq& LibPq::Holding()

@@ -21,10 +21,6 @@ const char* Text(const char* maybe)
     return maybe ? maybe : "";
 }
 
-constexpr uint16_t kInvalidParameter = 9986;
-constexpr uint16_t kInvalidHandle = 9990;
-constexpr uint16_t kLibPqFailure = 1001;
-
 const char* const kErrorFields = "SVCMDHPpqWstcdnFLR";
 
 } // namespace
@@ -240,7 +236,7 @@ void TPSQLDatabase::DoConnect()
         if (key.find('\0') != std::string::npos || value.find('\0') != std::string::npos)
             throw EPSQLDatabaseError("The connection setting \"" + MessageToUtf8(key.c_str()) +
                                          "\" holds a NUL character, which cannot be passed to libpq",
-                                     0, kInvalidParameter);
+                                     0, DbiResult::InvalidParameter);
     std::vector<const char*> keys, values;
     keys.reserve(pairs.size() + 1);
     values.reserve(pairs.size() + 1);
@@ -358,7 +354,7 @@ std::string TPSQLDatabase::ToClientEncoding(const std::string& text) const
     // libpq takes C strings: a statement cut at a NUL would be another statement.
     if (text.find('\0') != std::string::npos)
         throw EPSQLDatabaseError("The text holds a NUL character, which cannot be sent to the server", 0,
-                                 kInvalidParameter);
+                                 DbiResult::InvalidParameter);
     if (!codec_)
         return text;
     ClientCodec::Refusal refusal;
@@ -367,20 +363,20 @@ std::string TPSQLDatabase::ToClientEncoding(const std::string& text) const
     if (refusal.invalidUtf8)
         throw EPSQLDatabaseError("The text is not valid UTF-8 and cannot be sent in the client encoding " +
                                      codec_->Encoding(),
-                                 0, kInvalidParameter);
+                                 0, DbiResult::InvalidParameter);
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(refusal.codePoint));
     std::string character;
     AppendUtf8(character, refusal.codePoint);
     throw EPSQLDatabaseError("The character '" + character + "' (" + code +
                                  ") cannot be represented in the client encoding " + codec_->Encoding(),
-                             0, kInvalidParameter);
+                             0, DbiResult::InvalidParameter);
 }
 
 PgResult TPSQLDatabase::Execute(const std::string& sql)
 {
     if (!conn_)
-        throw EPSQLDatabaseError("", 0, kInvalidHandle);
+        throw EPSQLDatabaseError("", 0, DbiResult::InvalidHandle);
     const std::string encoded = ToClientEncoding(sql);
     const LibPq& pq = LibPq::Load();
     PgResult result = pq.Exec(conn_.get(), encoded.c_str());
@@ -413,7 +409,7 @@ PgResult TPSQLDatabase::ExecuteIgnoringFailure(const std::string& sql)
 std::string TPSQLDatabase::EscapeString(const std::string& text)
 {
     if (!conn_)
-        throw EPSQLDatabaseError("", 0, kInvalidHandle);
+        throw EPSQLDatabaseError("", 0, DbiResult::InvalidHandle);
     const std::string encoded = ToClientEncoding(text);
     const LibPq& pq = LibPq::Load();
     std::string escaped(encoded.size() * 2 + 1, '\0');
@@ -441,7 +437,7 @@ std::string TPSQLDatabase::MessageToUtf8(const char* text) const
 
 void TPSQLDatabase::RaiseLibPqError(const char* text) const
 {
-    throw EPSQLDatabaseError(MessageToUtf8(Text(text)), 1, kLibPqFailure);
+    throw EPSQLDatabaseError(MessageToUtf8(Text(text)), 1, DbiResult::LibPqFailure);
 }
 
 std::string TPSQLDatabase::ServerTextToUtf8(const char* text) const
@@ -458,7 +454,7 @@ void TPSQLDatabase::RaiseLibPqError(const char* text, const pg_result* result) c
     // (a lost connection, say), whose encoding is the process locale's rather than the session's.
     const bool fromServer = result && pq.PQresultErrorField(result, PG_DIAG_SEVERITY);
     const auto decode = [&](const char* t) { return fromServer ? ServerTextToUtf8(t) : MessageToUtf8(t); };
-    EPSQLDatabaseError error(decode(Text(text)), 1, kLibPqFailure);
+    EPSQLDatabaseError error(decode(Text(text)), 1, DbiResult::LibPqFailure);
     if (result) {
         for (const char* code = kErrorFields; *code; ++code)
             if (const char* value = pq.PQresultErrorField(result, *code))
