@@ -2,9 +2,9 @@
 #include "TPSQLTable.h"
 
 #include "ClientCodec.h"
-#include "IsNumericAddress.h"
 #include "EPSQLDatabaseError.h"
 #include "Exceptions.h"
+#include "IsNumericAddress.h"
 #include "LibPq.h"
 #include "StrToIntDef.h"
 #include "TDataSet.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "PgConn.h"
-#include "TConnectionParams.h"
 #include "PgResult.h"
 #include "TComponent.h"
+#include "TConnectionParams.h"
 
 #include <cstdint>
 #include <functional>
