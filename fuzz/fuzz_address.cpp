@@ -1,7 +1,7 @@
 // The numeric address test: never crashes, and agrees with inet_pton on the plain forms where the
 // two rules coincide (dotted quads of decimal numbers without leading zeros or blanks, and IPv6
 // texts of hexadecimal groups of one to four digits).
-#include "TPSQLDatabase.h"
+#include "IsNumericAddress.h"
 
 #include <arpa/inet.h>
 

@@ -1,7 +1,7 @@
 // The connection parameter list under random sequences of operations, against a plain model of
 // its rules: lines name=value, names compared without regard to ASCII letter case, replacement in
 // place, new lines at the end, an empty value removes; a refused announcement changes nothing.
-#include "TPSQLDatabase.h"
+#include "TConnectionParams.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -16,6 +16,13 @@
 namespace {
 
 struct Refused {};
+
+// The unannounced operations are the owner's; the target reaches them as a subclass would.
+struct ListUnderTest : TConnectionParams {
+    using TConnectionParams::TConnectionParams;
+    using TConnectionParams::DeleteUnguarded;
+    using TConnectionParams::SetValueUnguarded;
+};
 
 struct Model {
     std::vector<std::string> lines;
@@ -87,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzedDataProvider in(data, size);
     bool refuse = false;
     int announced = 0;
-    TConnectionParams params([&] {
+    ListUnderTest params([&] {
         ++announced;
         if (refuse)
             throw Refused{};

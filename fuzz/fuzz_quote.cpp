@@ -1,6 +1,6 @@
 // Table-name quoting: the result has one part per "."-separated part of the text, each a
 // well-formed quoted identifier that names exactly what the user typed for that part.
-#include "TPSQLTable.h"
+#include "QuoteTableName.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,8 +7,6 @@
 
 namespace {
 
-const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
-
 bool IsAscii(const char* bytes, size_t length)
 {
     for (size_t i = 0; i < length; ++i)
@@ -21,18 +19,15 @@ const char kReplacement[] = "\xEF\xBF\xBD";
 
 } // namespace
 
-ClientCodec::ClientCodec(const std::string& encoding) : encoding_(AsciiUpper(encoding))
+ClientCodec::ClientCodec(const std::string& encoding)
+    : encoding_(AsciiUpper(encoding)),
+      iconvName_(IconvName(encoding_)),
+      bytesAreUtf8_(encoding_ == "UTF8" || encoding_ == "UNICODE" || encoding_ == "SQL_ASCII")
 {
-    bytesAreUtf8_ = encoding_ == "UTF8" || encoding_ == "UNICODE" || encoding_ == "SQL_ASCII";
-    iconvName_ = IconvName(encoding_);
-}
-
-ClientCodec::~ClientCodec()
-{
-    if (toUtf8_ != kNone)
-        iconv_close(toUtf8_);
-    if (fromUtf8_ != kNone)
-        iconv_close(fromUtf8_);
+    if (iconvName_ && !bytesAreUtf8_) {
+        toUtf8_ = IconvHandle("UTF-8", iconvName_);
+        fromUtf8_ = IconvHandle(iconvName_, "UTF-8");
+    }
 }
 
 const char* ClientCodec::IconvName(const std::string& encoding)
@@ -92,30 +87,15 @@ std::string ClientCodec::RepairUtf8(const char* bytes, size_t length)
     return out;
 }
 
-iconv_t ClientCodec::Descriptor(iconv_t& slot, const char* to, const char* from) const
-{
-    if (slot == kNone) {
-        slot = iconv_open(to, from);
-    } else {
-        // Back to the initial shift state after an earlier conversion that stopped half-way.
-        iconv(slot, nullptr, nullptr, nullptr, nullptr);
-    }
-    return slot;
-}
-
 std::string ClientCodec::ToUtf8(const char* bytes, size_t length) const
 {
     if (!bytes || length == 0)
         return {};
     if (IsAscii(bytes, length))
         return std::string(bytes, length);
-    if (bytesAreUtf8_ || !iconvName_ || toUtf8Failed_)
+    if (!toUtf8_.Valid())
         return RepairUtf8(bytes, length);
-    const iconv_t cd = Descriptor(toUtf8_, "UTF-8", iconvName_);
-    if (cd == kNone) {
-        toUtf8Failed_ = true;
-        return RepairUtf8(bytes, length);
-    }
+    toUtf8_.Reset();
 
     std::string out;
     out.resize(length * 3 + 16);
@@ -131,7 +111,7 @@ std::string ClientCodec::ToUtf8(const char* bytes, size_t length) const
     while (inLeft > 0) {
         char* outPos = out.data() + used;
         size_t outLeft = out.size() - used;
-        const size_t r = iconv(cd, &in, &inLeft, &outPos, &outLeft);
+        const size_t r = toUtf8_.Convert(&in, &inLeft, &outPos, &outLeft);
         used = out.size() - outLeft;
         if (r != static_cast<size_t>(-1))
             break;
@@ -141,7 +121,7 @@ std::string ClientCodec::ToUtf8(const char* bytes, size_t length) const
             replacement(used);
             ++in;
             --inLeft;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            toUtf8_.Reset();
         } else {
             // An incomplete sequence at the end.
             replacement(used);
@@ -177,15 +157,14 @@ std::optional<std::string> ClientCodec::FromUtf8(const std::string& text, Refusa
         return std::nullopt;
     };
 
-    const iconv_t cd = iconvName_ && !fromUtf8Failed_ ? Descriptor(fromUtf8_, iconvName_, "UTF-8") : kNone;
-    if (cd == kNone) {
+    if (!fromUtf8_.Valid()) {
         // No converter: only ASCII can be sent safely, and the text is not all ASCII.
-        fromUtf8Failed_ = iconvName_ != nullptr;
         size_t i = 0;
         while (static_cast<unsigned char>(text[i]) < 0x80)
             ++i;
         return refuse(text.data() + i, text.size() - i);
     }
+    fromUtf8_.Reset();
 
     std::string out;
     out.resize(text.size() * 2 + 16);
@@ -195,13 +174,13 @@ std::optional<std::string> ClientCodec::FromUtf8(const std::string& text, Refusa
     for (;;) {
         char* outPos = out.data() + used;
         size_t outLeft = out.size() - used;
-        const size_t r = iconv(cd, &in, &inLeft, &outPos, &outLeft);
+        const size_t r = fromUtf8_.Convert(&in, &inLeft, &outPos, &outLeft);
         used = out.size() - outLeft;
         if (r != static_cast<size_t>(-1)) {
             // Flush a stateful encoding's return to its initial state.
             outPos = out.data() + used;
             outLeft = out.size() - used;
-            if (iconv(cd, nullptr, nullptr, &outPos, &outLeft) == static_cast<size_t>(-1) && errno == E2BIG) {
+            if (fromUtf8_.Convert(nullptr, nullptr, &outPos, &outLeft) == static_cast<size_t>(-1) && errno == E2BIG) {
                 out.resize(out.size() + 16);
                 continue;
             }

@@ -1,19 +1,18 @@
 #pragma once
 
-#include <iconv.h>
+#include "IconvHandle.h"
 
 #include <cstddef>
 #include <optional>
 #include <string>
 
-// Converts texts between UTF-8 and one PostgreSQL client encoding, with iconv descriptors
-// opened on first use and kept. Private to the database-access layer; not thread-safe
+// Converts texts between UTF-8 and one PostgreSQL client encoding, with its two iconv
+// descriptors opened once, with the codec. Private to the database-access layer; not thread-safe
 // (one session, one thread).
 class ClientCodec {
 public:
     // `encoding` is PostgreSQL's name for it ("WIN1252", "UTF8", "SQL_ASCII", ...), any letter case.
     explicit ClientCodec(const std::string& encoding);
-    ~ClientCodec();
     ClientCodec(const ClientCodec&) = delete;
     ClientCodec& operator=(const ClientCodec&) = delete;
 
@@ -43,13 +42,10 @@ public:
     static std::string RepairUtf8(const char* bytes, size_t length);
 
 private:
-    iconv_t Descriptor(iconv_t& slot, const char* to, const char* from) const;
-
     std::string encoding_;
     const char* iconvName_ = nullptr;
     bool bytesAreUtf8_ = false; // UTF8 and SQL_ASCII: no conversion either way
-    mutable iconv_t toUtf8_ = reinterpret_cast<iconv_t>(-1);
-    mutable iconv_t fromUtf8_ = reinterpret_cast<iconv_t>(-1);
-    mutable bool toUtf8Failed_ = false;
-    mutable bool fromUtf8Failed_ = false;
+    // Not valid for those, and where iconv lacks the encoding: then only ASCII and UTF-8 pass.
+    IconvHandle toUtf8_;
+    IconvHandle fromUtf8_;
 };

@@ -1,22 +1,22 @@
 #include "EPSQLDatabaseError.h"
 
-#include <iterator>
 
 namespace {
 
-std::string BuildMessage(const std::string& text, int nativeCode, uint16_t resultCode)
+std::string BuildMessage(const std::string& text, int nativeCode, DbiResult result)
 {
     if (!text.empty() && nativeCode > 0)
         return text + "\r\nPostgreSQL Error Code: (" + std::to_string(nativeCode) + ")";
-    return "DBI Error Code: (" + std::to_string(resultCode) + ")\r\n" + text + " \r\n" +
-           EPSQLDatabaseError::ResultCodeDescription(resultCode);
+    const auto code = static_cast<uint16_t>(result);
+    return "DBI Error Code: (" + std::to_string(code) + ")\r\n" + text + " \r\n" +
+           EPSQLDatabaseError::ResultCodeDescription(code);
 }
 
 } // namespace
 
-EPSQLDatabaseError::EPSQLDatabaseError(const std::string& text, int nativeCode, uint16_t resultCode)
+EPSQLDatabaseError::EPSQLDatabaseError(const std::string& text, int nativeCode, DbiResult resultCode)
     : EDatabaseError(BuildMessage(text, nativeCode, resultCode)), text_(text), nativeCode_(nativeCode),
-      resultCode_(resultCode)
+      resultCode_(static_cast<uint16_t>(resultCode))
 {
 }
 
@@ -33,26 +33,28 @@ void EPSQLDatabaseError::SetServerField(char code, std::string value)
 
 const char* EPSQLDatabaseError::ResultCodeDescription(uint16_t code)
 {
-    switch (code) {
-    case 8705: return "At beginning of table.";
-    case 8706: return "At end of table.";
-    case 8709: return "No current record.";
-    case 8710: return "Could not find record.";
-    case 8711: return "End of BLOB.";
-    case 9986: return "Invalid parameter.";
-    case 9990: return "Invalid handle to the function.";
-    case 9997: return "Index does not exist.";
-    case 9998: return "Invalid offset into the BLOB.";
-    case 10003: return "Invalid record structure.";
-    case 10024: return "Table does not exist.";
-    case 10050: return "Filter handle is invalid.";
-    case 10498: return "Insufficient table rights for operation. Password required.";
-    case 10753: return "Field is not a BLOB.";
-    case 10763: return "Table is read only.";
-    case 10764: return "No associated index.";
-    case 11886: return "Query string is empty.";
-    case 12289: return "Capability not supported.";
-    case 13062: return "Update aborted.";
-    default: return "";
+    // No default: a code added to DbiResult without a description is a compiler warning.
+    switch (static_cast<DbiResult>(code)) {
+    case DbiResult::LibPqFailure: return "";
+    case DbiResult::AtBeginningOfTable: return "At beginning of table.";
+    case DbiResult::AtEndOfTable: return "At end of table.";
+    case DbiResult::NoCurrentRecord: return "No current record.";
+    case DbiResult::RecordNotFound: return "Could not find record.";
+    case DbiResult::EndOfBlob: return "End of BLOB.";
+    case DbiResult::InvalidParameter: return "Invalid parameter.";
+    case DbiResult::InvalidHandle: return "Invalid handle to the function.";
+    case DbiResult::IndexDoesNotExist: return "Index does not exist.";
+    case DbiResult::InvalidBlobOffset: return "Invalid offset into the BLOB.";
+    case DbiResult::InvalidRecordStructure: return "Invalid record structure.";
+    case DbiResult::TableDoesNotExist: return "Table does not exist.";
+    case DbiResult::InvalidFilterHandle: return "Filter handle is invalid.";
+    case DbiResult::InsufficientTableRights: return "Insufficient table rights for operation. Password required.";
+    case DbiResult::NotABlob: return "Field is not a BLOB.";
+    case DbiResult::TableReadOnly: return "Table is read only.";
+    case DbiResult::NoAssociatedIndex: return "No associated index.";
+    case DbiResult::EmptyQuery: return "Query string is empty.";
+    case DbiResult::NotSupported: return "Capability not supported.";
+    case DbiResult::UpdateAborted: return "Update aborted.";
     }
+    return "";
 }

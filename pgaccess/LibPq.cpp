@@ -7,6 +7,8 @@
 #include <dlfcn.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -17,6 +19,7 @@ struct State {
     std::string loadedName; // what was loaded, for messages about its entry points
     void* handle = nullptr;
     int loadCount = 0;
+    int liveHandles = 0; // connection objects and results not yet freed
     std::unique_ptr<LibPq> table;
 };
 
@@ -31,20 +34,27 @@ bool EndsWith(const std::string& text, const std::string& tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// The system's codes for a failed library load.
+enum class LoadFailure : int {
+    Unknown = 0,
+    AccessDenied = 5,
+    NotFound = 126,      // the file or one it needs
+    MissingSymbol = 127,
+    BadImage = 193,      // not a loadable library for this machine
+};
+
 // dlopen leaves errno alone, so the cause is read from its text (strerror's wording, in any locale).
-// Codes are the system's for a failed library load: 126 not found (the file or one it needs),
-// 5 access denied, 127 a missing symbol, 193 anything else (not a loadable library for this machine).
-int LoadErrorCode(const std::string& text)
+LoadFailure LoadErrorCode(const std::string& text)
 {
     if (text.empty())
-        return 0;
+        return LoadFailure::Unknown;
     if (EndsWith(text, std::string(": ") + std::strerror(ENOENT)))
-        return 126;
+        return LoadFailure::NotFound;
     if (EndsWith(text, std::string(": ") + std::strerror(EACCES)))
-        return 5;
+        return LoadFailure::AccessDenied;
     if (text.find("undefined symbol") != std::string::npos)
-        return 127;
-    return 193;
+        return LoadFailure::MissingSymbol;
+    return LoadFailure::BadImage;
 }
 
 std::string TrimDescription(std::string text)
@@ -61,15 +71,10 @@ std::string TrimDescription(std::string text)
 [[noreturn]] void RaiseLoadError(const char* dlText)
 {
     const std::string description = TrimDescription(dlText ? dlText : "");
-    const int code = LoadErrorCode(description);
+    const int code = static_cast<int>(LoadErrorCode(description));
     if (code == 0)
         throw EWin32Error("Eine Win32-API-Funktion ist fehlgeschlagen", 0);
     throw EWin32Error("Win32-Fehler. Code: " + std::to_string(code) + ".\n" + description, code);
-}
-
-template <typename F> void Find(void* handle, F& slot, const char* name)
-{
-    slot = reinterpret_cast<F>(dlsym(handle, name));
 }
 
 } // namespace
@@ -85,31 +90,9 @@ const LibPq& LibPq::Load()
         RaiseLoadError(dlerror());
 
     auto table = std::make_unique<LibPq>();
-#define QUARNEL_FIND(name) Find(handle, table->p_##name, #name);
-    QUARNEL_FIND(PQconnectdbParams)
-    QUARNEL_FIND(PQstatus)
-    QUARNEL_FIND(PQerrorMessage)
-    QUARNEL_FIND(PQfinish)
-    QUARNEL_FIND(PQexec)
-    QUARNEL_FIND(PQresultStatus)
-    QUARNEL_FIND(PQresultErrorField)
-    QUARNEL_FIND(PQntuples)
-    QUARNEL_FIND(PQnfields)
-    QUARNEL_FIND(PQfname)
-    QUARNEL_FIND(PQftype)
-    QUARNEL_FIND(PQfmod)
-    QUARNEL_FIND(PQftable)
-    QUARNEL_FIND(PQftablecol)
-    QUARNEL_FIND(PQgetvalue)
-    QUARNEL_FIND(PQgetisnull)
-    QUARNEL_FIND(PQgetlength)
-    QUARNEL_FIND(PQclear)
-    QUARNEL_FIND(PQescapeStringConn)
-    QUARNEL_FIND(PQserverVersion)
-    QUARNEL_FIND(PQparameterStatus)
-    QUARNEL_FIND(PQsetClientEncoding)
-    QUARNEL_FIND(PQsetNoticeProcessor)
-    QUARNEL_FIND(PQsetErrorVerbosity)
+#define QUARNEL_FIND(name) table->p_##name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));
+    QUARNEL_LIBPQ_CALLS(QUARNEL_FIND)
+    QUARNEL_LIBPQ_HANDLE_CALLS(QUARNEL_FIND)
 #undef QUARNEL_FIND
     dlerror();
 
@@ -140,30 +123,82 @@ int LibPq::LoadCount()
     return Lib().loadCount;
 }
 
-void LibPq::Unload()
+int LibPq::LiveHandles()
+{
+    return Lib().liveHandles;
+}
+
+bool LibPq::Unload()
 {
     State& s = Lib();
+    if (s.liveHandles > 0)
+        return false;
     if (!s.handle)
-        return;
+        return true;
     s.table.reset();
     dlclose(s.handle);
     s.handle = nullptr;
+    return true;
 }
 
-const LibPq* LibPq::Loaded()
+PgConn LibPq::ConnectdbParams(const char* const* keywords, const char* const* values, int expandDbname) const
 {
-    return Lib().table.get();
+    PgConn conn(Need(p_PQconnectdbParams, "PQconnectdbParams")(keywords, values, expandDbname));
+    if (conn)
+        Adopted();
+    return conn;
+}
+
+PgResult LibPq::Exec(pg_conn* conn, const char* sql) const
+{
+    PgResult result(Need(p_PQexec, "PQexec")(conn, sql));
+    if (result)
+        Adopted();
+    return result;
 }
 
 void LibPq::MissingEntryPoint(const char* name)
 {
     const State& s = Lib();
-    throw EPSQLDatabaseError((s.table ? s.loadedName : s.fileName) + " has no entry point " + name, 0, 12289);
+    throw EPSQLDatabaseError((s.table ? s.loadedName : s.fileName) + " has no entry point " + name, 0, DbiResult::NotSupported);
 }
 
-void PgResultDeleter::operator()(pg_result* result) const
+const LibPq& LibPq::Holding()
 {
-    const LibPq* lib = LibPq::Loaded();
-    if (result && lib && lib->p_PQclear)
-        lib->p_PQclear(result);
+    const State& s = Lib();
+    // Unload() refuses while a handle lives, so this is a broken count, not a shutdown order.
+    if (!s.table) {
+        std::fputs("libpq handle outlived the library\n", stderr);
+        std::abort();
+    }
+    return *s.table;
+}
+
+void LibPq::Adopted()
+{
+    ++Lib().liveHandles;
+}
+
+void LibPq::Released() noexcept
+{
+    --Lib().liveHandles;
+}
+
+void PgConnDeleter::operator()(pg_conn* conn) const noexcept
+{
+    if (!conn)
+        return;
+    // A library without PQfinish cannot end the session; the handle is still no longer ours.
+    if (const auto finish = LibPq::Holding().p_PQfinish)
+        finish(conn);
+    LibPq::Released();
+}
+
+void PgResultDeleter::operator()(pg_result* result) const noexcept
+{
+    if (!result)
+        return;
+    if (const auto clear = LibPq::Holding().p_PQclear)
+        clear(result);
+    LibPq::Released();
 }

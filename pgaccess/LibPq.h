@@ -3,7 +3,19 @@
 // Private to the database-access layer: the only place that includes libpq-fe.h.
 #include <libpq-fe.h>
 
+#include "PgConn.h"
+#include "PgResult.h"
+
 #include <string>
+
+// Every libpq entry point the layer uses, listed once. The ones that make or free a handle
+// (PQconnectdbParams, PQexec, PQfinish, PQclear) are reached only through the owning types below.
+#define QUARNEL_LIBPQ_CALLS(X)                                                                              \
+    X(PQstatus) X(PQerrorMessage) X(PQresultStatus) X(PQresultErrorField) X(PQntuples) X(PQnfields)        \
+    X(PQfname) X(PQftype) X(PQfmod) X(PQftable) X(PQftablecol) X(PQgetvalue) X(PQgetisnull) X(PQgetlength) \
+    X(PQescapeStringConn) X(PQserverVersion) X(PQparameterStatus) X(PQsetClientEncoding)                   \
+    X(PQsetNoticeProcessor) X(PQsetErrorVerbosity)
+#define QUARNEL_LIBPQ_HANDLE_CALLS(X) X(PQconnectdbParams) X(PQexec) X(PQfinish) X(PQclear)
 
 // libpq, loaded with dlopen on first use and kept until Unload() at shutdown.
 // Each entry point is looked up once; calling one the library lacks throws an
@@ -19,40 +31,27 @@ public:
     static const std::string& FileName();
     // How many times the library has actually been loaded in this process.
     static int LoadCount();
-    // Releases the library at shutdown.
-    static void Unload();
-    // The library when loaded, else nullptr (for releasing handles without loading).
-    static const LibPq* Loaded();
+    // Connection objects and results not yet freed. Their deleters call into the library, so it
+    // must stay loaded while any lives.
+    static int LiveHandles();
+    // Releases the library at shutdown. Refused (false, the library stays loaded) while a handle
+    // lives; true once nothing is loaded.
+    static bool Unload();
 
-#define QUARNEL_LIBPQ_ENTRY(name) \
+    // Connects; the connection object, or none (libpq out of memory).
+    PgConn ConnectdbParams(const char* const* keywords, const char* const* values, int expandDbname) const;
+    // Runs one statement; the result, or none.
+    PgResult Exec(pg_conn* conn, const char* sql) const;
+
+#define QUARNEL_LIBPQ_CALL(name) \
     template <typename... A> auto name(A... args) const { return Need(p_##name, #name)(args...); }
-    QUARNEL_LIBPQ_ENTRY(PQconnectdbParams)
-    QUARNEL_LIBPQ_ENTRY(PQstatus)
-    QUARNEL_LIBPQ_ENTRY(PQerrorMessage)
-    QUARNEL_LIBPQ_ENTRY(PQfinish)
-    QUARNEL_LIBPQ_ENTRY(PQexec)
-    QUARNEL_LIBPQ_ENTRY(PQresultStatus)
-    QUARNEL_LIBPQ_ENTRY(PQresultErrorField)
-    QUARNEL_LIBPQ_ENTRY(PQntuples)
-    QUARNEL_LIBPQ_ENTRY(PQnfields)
-    QUARNEL_LIBPQ_ENTRY(PQfname)
-    QUARNEL_LIBPQ_ENTRY(PQftype)
-    QUARNEL_LIBPQ_ENTRY(PQfmod)
-    QUARNEL_LIBPQ_ENTRY(PQftable)
-    QUARNEL_LIBPQ_ENTRY(PQftablecol)
-    QUARNEL_LIBPQ_ENTRY(PQgetvalue)
-    QUARNEL_LIBPQ_ENTRY(PQgetisnull)
-    QUARNEL_LIBPQ_ENTRY(PQgetlength)
-    QUARNEL_LIBPQ_ENTRY(PQclear)
-    QUARNEL_LIBPQ_ENTRY(PQescapeStringConn)
-    QUARNEL_LIBPQ_ENTRY(PQserverVersion)
-    QUARNEL_LIBPQ_ENTRY(PQparameterStatus)
-    QUARNEL_LIBPQ_ENTRY(PQsetClientEncoding)
-    QUARNEL_LIBPQ_ENTRY(PQsetNoticeProcessor)
-    QUARNEL_LIBPQ_ENTRY(PQsetErrorVerbosity)
-#undef QUARNEL_LIBPQ_ENTRY
+    QUARNEL_LIBPQ_CALLS(QUARNEL_LIBPQ_CALL)
+#undef QUARNEL_LIBPQ_CALL
 
 private:
+    friend struct PgConnDeleter;
+    friend struct PgResultDeleter;
+
     template <typename F> static F Need(F f, const char* name)
     {
         if (!f)
@@ -60,31 +59,14 @@ private:
         return f;
     }
     [[noreturn]] static void MissingEntryPoint(const char* name);
+    // The library while a handle lives; the deleters' way in.
+    static const LibPq& Holding();
+    static void Adopted();
+    static void Released() noexcept;
 
-public:
     // Filled by Load() with dlsym; nullptr for an entry point the library lacks.
-    decltype(&::PQconnectdbParams) p_PQconnectdbParams = nullptr;
-    decltype(&::PQstatus) p_PQstatus = nullptr;
-    decltype(&::PQerrorMessage) p_PQerrorMessage = nullptr;
-    decltype(&::PQfinish) p_PQfinish = nullptr;
-    decltype(&::PQexec) p_PQexec = nullptr;
-    decltype(&::PQresultStatus) p_PQresultStatus = nullptr;
-    decltype(&::PQresultErrorField) p_PQresultErrorField = nullptr;
-    decltype(&::PQntuples) p_PQntuples = nullptr;
-    decltype(&::PQnfields) p_PQnfields = nullptr;
-    decltype(&::PQfname) p_PQfname = nullptr;
-    decltype(&::PQftype) p_PQftype = nullptr;
-    decltype(&::PQfmod) p_PQfmod = nullptr;
-    decltype(&::PQftable) p_PQftable = nullptr;
-    decltype(&::PQftablecol) p_PQftablecol = nullptr;
-    decltype(&::PQgetvalue) p_PQgetvalue = nullptr;
-    decltype(&::PQgetisnull) p_PQgetisnull = nullptr;
-    decltype(&::PQgetlength) p_PQgetlength = nullptr;
-    decltype(&::PQclear) p_PQclear = nullptr;
-    decltype(&::PQescapeStringConn) p_PQescapeStringConn = nullptr;
-    decltype(&::PQserverVersion) p_PQserverVersion = nullptr;
-    decltype(&::PQparameterStatus) p_PQparameterStatus = nullptr;
-    decltype(&::PQsetClientEncoding) p_PQsetClientEncoding = nullptr;
-    decltype(&::PQsetNoticeProcessor) p_PQsetNoticeProcessor = nullptr;
-    decltype(&::PQsetErrorVerbosity) p_PQsetErrorVerbosity = nullptr;
+#define QUARNEL_LIBPQ_POINTER(name) decltype(&::name) p_##name = nullptr;
+    QUARNEL_LIBPQ_CALLS(QUARNEL_LIBPQ_POINTER)
+    QUARNEL_LIBPQ_HANDLE_CALLS(QUARNEL_LIBPQ_POINTER)
+#undef QUARNEL_LIBPQ_POINTER
 };

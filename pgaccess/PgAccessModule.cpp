@@ -12,6 +12,8 @@ void Initialize()
 
 void Finalize()
 {
+    // Refused while a connection or result still lives: the library then stays mapped until the
+    // process ends, so that handle can still be freed safely by whoever holds it.
     LibPq::Unload();
 }
 

@@ -5,11 +5,6 @@
 
 namespace {
 
-bool IsContinuation(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 PgColumnType Fixed(TFieldType type)
 {
     return {type, 0, kMaxStringChars};
@@ -88,31 +83,6 @@ PgColumnType ClassifyColumn(unsigned typeOid, int typeMod, bool isEnum, const st
     if (isEnum)
         return Declared(TFieldType::ftString, 64);
     return FromValues(longestValue);
-}
-
-size_t CountCharacters(const std::string& text)
-{
-    size_t n = 0;
-    for (char c : text)
-        if (!IsContinuation(c))
-            ++n;
-    return n;
-}
-
-void CutToCharacters(std::string& text, size_t maxChars)
-{
-    if (text.size() <= maxChars)
-        return;
-    size_t seen = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (IsContinuation(text[i]))
-            continue;
-        if (seen == maxChars) {
-            text.resize(i);
-            return;
-        }
-        ++seen;
-    }
 }
 
 std::string FormatGuid(const std::string& text)

@@ -32,9 +32,5 @@ struct PgColumnType {
 PgColumnType ClassifyColumn(unsigned typeOid, int typeMod, bool isEnum, const std::string& defaultExpr,
                             int longestValue);
 
-// Number of UTF-8 code points; a stray byte counts as one.
-size_t CountCharacters(const std::string& text);
-// Keeps at most maxChars code points.
-void CutToCharacters(std::string& text, size_t maxChars);
 // A uuid's text as 32 upper-case hex digits with four dashes, in braces.
 std::string FormatGuid(const std::string& text);

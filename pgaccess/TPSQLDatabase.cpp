@@ -4,176 +4,22 @@
 #include "ClientCodec.h"
 #include "EPSQLDatabaseError.h"
 #include "Exceptions.h"
+#include "IsNumericAddress.h"
 #include "LibPq.h"
+#include "StrToIntDef.h"
 #include "TDataSet.h"
 #include "TextUtils.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
 namespace {
-
-char AsciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(const std::string& line, size_t nameLength, const std::string& name)
-{
-    if (nameLength != name.size())
-        return false;
-    for (size_t i = 0; i < nameLength; ++i)
-        if (AsciiLower(line[i]) != AsciiLower(name[i]))
-            return false;
-    return true;
-}
-
-// An integer text: leading spaces, then decimal digits with an optional sign, or hexadecimal
-// digits after "$", "x", "X", "0x" or "0X"; nothing may follow.
-bool ParseIntegerText(const std::string& text, long long& value)
-{
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    constexpr long long kLimit = std::numeric_limits<long long>::max() / 16;
-    bool hex = false;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
-        hex = true;
-        ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        hex = true;
-        i += 2;
-    } else if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (i == text.size())
-        return false;
-    long long v = 0;
-    for (; i < text.size(); ++i) {
-        const int d = hex ? HexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
-        if (d < 0 || v > kLimit)
-            return false;
-        v = v * (hex ? 16 : 10) + d;
-    }
-    value = negative ? -v : v;
-    return true;
-}
-
-bool ParseUnsigned32(const std::string& text, uint32_t& value)
-{
-    long long v = 0;
-    if (!ParseIntegerText(text, v) || v < 0 || v > std::numeric_limits<uint32_t>::max())
-        return false;
-    value = static_cast<uint32_t>(v);
-    return true;
-}
-
-// The first `count` pieces of `text` cut at `separator`, or false when there are fewer.
-bool Cut(const std::string& text, char separator, size_t count, std::vector<std::string>& pieces)
-{
-    pieces.clear();
-    size_t start = 0;
-    while (pieces.size() < count) {
-        const size_t end = text.find(separator, start);
-        if (end == std::string::npos)
-            return false;
-        pieces.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return true;
-}
-
-bool IsIPv4(const std::string& text)
-{
-    std::vector<std::string> pieces;
-    if (!Cut(text + ".", '.', 4, pieces))
-        return false;
-    for (const std::string& piece : pieces) {
-        long long v = 0;
-        if (!ParseIntegerText(piece, v) || v < 0 || v > 255)
-            return false;
-    }
-    return true;
-}
-
-bool IsHexGroup(const std::string& piece)
-{
-    if (piece.empty())
-        return false;
-    unsigned long v = 0;
-    for (char c : piece) {
-        const int d = HexDigit(c);
-        if (d < 0)
-            return false;
-        v = v * 16 + static_cast<unsigned long>(d);
-        if (v > 0xFFFF)
-            return false;
-    }
-    return true;
-}
-
-// Every piece of a "::" half, cut at each ":"; an empty half has none.
-bool HexGroups(const std::string& half, size_t& count)
-{
-    count = 0;
-    if (half.empty())
-        return true;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = half.find(':', start);
-        if (!IsHexGroup(half.substr(start, end == std::string::npos ? std::string::npos : end - start)))
-            return false;
-        ++count;
-        if (end == std::string::npos)
-            return true;
-        start = end + 1;
-    }
-}
-
-bool IsIPv6(const std::string& text)
-{
-    const size_t gap = text.find("::");
-    if (gap == std::string::npos) {
-        std::vector<std::string> pieces;
-        if (!Cut(text + ":", ':', 8, pieces))
-            return false;
-        return std::all_of(pieces.begin(), pieces.end(), IsHexGroup);
-    }
-    if (text.find('.') == std::string::npos) {
-        size_t before = 0, after = 0;
-        if (!HexGroups(text.substr(0, gap), before) || !HexGroups(text.substr(gap + 2), after))
-            return false;
-        return before <= 7 && before + after <= 8;
-    }
-    const std::string rest = text.substr(gap + 2);
-    if (rest.size() < 4 || AsciiUpper(rest.substr(0, 4)) != "FFFF")
-        return false;
-    return IsIPv4(rest.size() > 5 ? rest.substr(5) : std::string());
-}
 
 const char* Text(const char* maybe)
 {
     return maybe ? maybe : "";
 }
-
-struct ConnFinisher {
-    void operator()(pg_conn* conn) const
-    {
-        // Only reached with a loaded library; without PQfinish the handle is left rather than crash.
-        const LibPq* lib = LibPq::Loaded();
-        if (conn && lib && lib->p_PQfinish)
-            lib->p_PQfinish(conn);
-    }
-};
-using ConnHolder = std::unique_ptr<pg_conn, ConnFinisher>;
-
-constexpr uint16_t kInvalidParameter = 9986;
-constexpr uint16_t kInvalidHandle = 9990;
-constexpr uint16_t kLibPqFailure = 1001;
 
 const char* const kErrorFields = "SVCMDHPpqWstcdnFLR";
 
@@ -190,76 +36,6 @@ const char* SSLModeText(TSSLMode mode)
     case sslVerifyFull: return "verify-full";
     }
     return "prefer";
-}
-
-bool IsNumericAddress(const std::string& text)
-{
-    return IsIPv4(text) || IsIPv6(text);
-}
-
-void TConnectionParams::Assign(std::vector<std::string> lines)
-{
-    if (beforeChange_)
-        beforeChange_();
-    lines_ = std::move(lines);
-}
-
-int TConnectionParams::IndexOfName(const std::string& name) const
-{
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        const size_t eq = lines_[i].find('=');
-        if (eq != std::string::npos && SameName(lines_[i], eq, name))
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
-std::string TConnectionParams::Value(const std::string& name) const
-{
-    const int index = IndexOfName(name);
-    if (index < 0)
-        return {};
-    const std::string& line = lines_[static_cast<size_t>(index)];
-    return line.substr(line.find('=') + 1);
-}
-
-void TConnectionParams::SetValue(const std::string& name, const std::string& value)
-{
-    const int index = IndexOfName(name);
-    if (value.empty() && index < 0)
-        return;
-    if (beforeChange_)
-        beforeChange_();
-    SetValueUnguarded(name, value);
-}
-
-void TConnectionParams::Delete(int index)
-{
-    if (index < 0 || static_cast<size_t>(index) >= lines_.size())
-        return;
-    if (beforeChange_)
-        beforeChange_();
-    DeleteUnguarded(index);
-}
-
-void TConnectionParams::SetValueUnguarded(const std::string& name, const std::string& value)
-{
-    const int index = IndexOfName(name);
-    if (value.empty()) {
-        DeleteUnguarded(index);
-        return;
-    }
-    std::string line = name + "=" + value;
-    if (index < 0)
-        lines_.push_back(std::move(line));
-    else
-        lines_[static_cast<size_t>(index)] = std::move(line);
-}
-
-void TConnectionParams::DeleteUnguarded(int index)
-{
-    if (index >= 0 && static_cast<size_t>(index) < lines_.size())
-        lines_.erase(lines_.begin() + index);
 }
 
 TPSQLDatabase::TPSQLDatabase(TComponent* owner) : TComponent(owner), params_([this] { CheckInactive(); })
@@ -305,8 +81,7 @@ void TPSQLDatabase::SetHost(const std::string& host)
 
 uint32_t TPSQLDatabase::Port() const
 {
-    uint32_t port = 0;
-    return ParseUnsigned32(params_.Value("port"), port) ? port : 5432;
+    return StrToUInt32(params_.Value("port")).value_or(5432);
 }
 
 void TPSQLDatabase::SetPort(uint32_t port)
@@ -350,8 +125,7 @@ void TPSQLDatabase::SetUserPassword(const std::string& password)
 
 uint32_t TPSQLDatabase::ConnectionTimeout() const
 {
-    uint32_t seconds = 0;
-    return ParseUnsigned32(params_.Value("connect_timeout"), seconds) ? seconds : 15;
+    return StrToUInt32(params_.Value("connect_timeout")).value_or(15);
 }
 
 void TPSQLDatabase::SetConnectionTimeout(uint32_t seconds)
@@ -433,7 +207,7 @@ int TPSQLDatabase::VersionNumberOf(pg_conn* conn)
 
 int TPSQLDatabase::ServerVersionNumber()
 {
-    return conn_ ? VersionNumberOf(conn_) : 0;
+    return conn_ ? VersionNumberOf(conn_.get()) : 0;
 }
 
 namespace {
@@ -445,7 +219,7 @@ void DispatchNotice(void* arg, const char* message)
         return;
     // Nothing may unwind through libpq.
     try {
-        db->OnNotice(db, db->MessageToUtf8(message));
+        db->OnNotice(db, db->ServerTextToUtf8(message));
     } catch (...) {
     }
 }
@@ -462,7 +236,7 @@ void TPSQLDatabase::DoConnect()
         if (key.find('\0') != std::string::npos || value.find('\0') != std::string::npos)
             throw EPSQLDatabaseError("The connection setting \"" + MessageToUtf8(key.c_str()) +
                                          "\" holds a NUL character, which cannot be passed to libpq",
-                                     0, kInvalidParameter);
+                                     0, DbiResult::InvalidParameter);
     std::vector<const char*> keys, values;
     keys.reserve(pairs.size() + 1);
     values.reserve(pairs.size() + 1);
@@ -473,7 +247,7 @@ void TPSQLDatabase::DoConnect()
     keys.push_back(nullptr);
     values.push_back(nullptr);
 
-    ConnHolder conn(pq.PQconnectdbParams(keys.data(), values.data(), 0));
+    PgConn conn = pq.ConnectdbParams(keys.data(), values.data(), 0);
     if (pq.PQstatus(conn.get()) == CONNECTION_BAD) {
         const std::string text = Text(pq.PQerrorMessage(conn.get()));
         conn.reset();
@@ -484,35 +258,34 @@ void TPSQLDatabase::DoConnect()
 
     serverVersionNumber_ = -1;
     byteaHex_ = false;
-    PgResultDeleter()(pq.PQexec(conn.get(), "SET DateStyle TO 'ISO, MDY'"));
+    pq.Exec(conn.get(), "SET DateStyle TO 'ISO, MDY'");
     if (VersionNumberOf(conn.get()) >= 90000) {
-        const PgResult result(pq.PQexec(conn.get(), "SELECT current_setting('bytea_output')"));
+        const PgResult result = pq.Exec(conn.get(), "SELECT current_setting('bytea_output')");
         if (result && pq.PQntuples(result.get()) >= 1)
             byteaHex_ = std::strcmp(Text(pq.PQgetvalue(result.get(), 0, 0)), "hex") == 0;
     }
-    conn_ = conn.release();
+    conn_ = std::move(conn);
 }
 
 void TPSQLDatabase::SetUpSession()
 {
     const LibPq& pq = LibPq::Load();
-    serverVersion_ = Text(pq.PQparameterStatus(conn_, "server_version"));
+    serverVersion_ = Text(pq.PQparameterStatus(conn_.get(), "server_version"));
     if (!charSet_.empty())
-        pq.PQsetClientEncoding(conn_, charSet_.c_str());
-    charSet_ = AsciiUpper(Text(pq.PQparameterStatus(conn_, "client_encoding")));
+        pq.PQsetClientEncoding(conn_.get(), charSet_.c_str());
+    charSet_ = AsciiUpper(Text(pq.PQparameterStatus(conn_.get(), "client_encoding")));
     codec_ = std::make_unique<ClientCodec>(charSet_);
 
     if (ServerVersionNumber() > 70302) {
         const std::string sent = std::to_string(commandTimeout_);
-        const PgResult result(
-            pq.PQexec(conn_, ("SELECT set_config('statement_timeout', '" + sent + "', false)").c_str()));
+        const PgResult result =
+            pq.Exec(conn_.get(), ("SELECT set_config('statement_timeout', '" + sent + "', false)").c_str());
         if (result) {
-            const char* error = pq.PQerrorMessage(conn_);
+            const char* error = pq.PQerrorMessage(conn_.get());
             if (error && *error)
                 RaiseLibPqError(error, result.get());
-            uint32_t answer = commandTimeout_;
-            if (pq.PQntuples(result.get()) >= 1 && ParseUnsigned32(Text(pq.PQgetvalue(result.get(), 0, 0)), answer))
-                commandTimeout_ = answer;
+            if (pq.PQntuples(result.get()) >= 1)
+                commandTimeout_ = StrToUInt32(Text(pq.PQgetvalue(result.get(), 0, 0))).value_or(commandTimeout_);
         } else {
             commandTimeout_ = 0;
         }
@@ -521,7 +294,7 @@ void TPSQLDatabase::SetUpSession()
     }
 
     if (errorVerbosity_ != evDEFAULT)
-        pq.PQsetErrorVerbosity(conn_, errorVerbosity_ == evTERSE ? PQERRORS_TERSE : PQERRORS_VERBOSE);
+        pq.PQsetErrorVerbosity(conn_.get(), errorVerbosity_ == evTERSE ? PQERRORS_TERSE : PQERRORS_VERBOSE);
 }
 
 void TPSQLDatabase::DoDisconnect()
@@ -543,7 +316,7 @@ void TPSQLDatabase::DoDisconnect()
         } catch (...) {
         }
     }
-    ConnFinisher()(std::exchange(conn_, nullptr));
+    conn_.reset();
     codec_.reset();
     serverVersion_.clear();
     serverVersionNumber_ = -1;
@@ -581,7 +354,7 @@ std::string TPSQLDatabase::ToClientEncoding(const std::string& text) const
     // libpq takes C strings: a statement cut at a NUL would be another statement.
     if (text.find('\0') != std::string::npos)
         throw EPSQLDatabaseError("The text holds a NUL character, which cannot be sent to the server", 0,
-                                 kInvalidParameter);
+                                 DbiResult::InvalidParameter);
     if (!codec_)
         return text;
     ClientCodec::Refusal refusal;
@@ -590,24 +363,24 @@ std::string TPSQLDatabase::ToClientEncoding(const std::string& text) const
     if (refusal.invalidUtf8)
         throw EPSQLDatabaseError("The text is not valid UTF-8 and cannot be sent in the client encoding " +
                                      codec_->Encoding(),
-                                 0, kInvalidParameter);
+                                 0, DbiResult::InvalidParameter);
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(refusal.codePoint));
     std::string character;
     AppendUtf8(character, refusal.codePoint);
     throw EPSQLDatabaseError("The character '" + character + "' (" + code +
                                  ") cannot be represented in the client encoding " + codec_->Encoding(),
-                             0, kInvalidParameter);
+                             0, DbiResult::InvalidParameter);
 }
 
 PgResult TPSQLDatabase::Execute(const std::string& sql)
 {
     if (!conn_)
-        throw EPSQLDatabaseError("", 0, kInvalidHandle);
+        throw EPSQLDatabaseError("", 0, DbiResult::InvalidHandle);
     const std::string encoded = ToClientEncoding(sql);
     const LibPq& pq = LibPq::Load();
-    PgResult result(pq.PQexec(conn_, encoded.c_str()));
-    const char* error = pq.PQerrorMessage(conn_);
+    PgResult result = pq.Exec(conn_.get(), encoded.c_str());
+    const char* error = pq.PQerrorMessage(conn_.get());
     if (error && *error)
         RaiseLibPqError(error, result.get());
     if (!result)
@@ -626,8 +399,8 @@ PgResult TPSQLDatabase::ExecuteIgnoringFailure(const std::string& sql)
         return nullptr;
     }
     const LibPq& pq = LibPq::Load();
-    PgResult result(pq.PQexec(conn_, encoded.c_str()));
-    const char* error = pq.PQerrorMessage(conn_);
+    PgResult result = pq.Exec(conn_.get(), encoded.c_str());
+    const char* error = pq.PQerrorMessage(conn_.get());
     if (error && *error)
         return nullptr;
     return result;
@@ -636,14 +409,14 @@ PgResult TPSQLDatabase::ExecuteIgnoringFailure(const std::string& sql)
 std::string TPSQLDatabase::EscapeString(const std::string& text)
 {
     if (!conn_)
-        throw EPSQLDatabaseError("", 0, kInvalidHandle);
+        throw EPSQLDatabaseError("", 0, DbiResult::InvalidHandle);
     const std::string encoded = ToClientEncoding(text);
     const LibPq& pq = LibPq::Load();
     std::string escaped(encoded.size() * 2 + 1, '\0');
     int error = 0;
-    const size_t length = pq.PQescapeStringConn(conn_, escaped.data(), encoded.data(), encoded.size(), &error);
+    const size_t length = pq.PQescapeStringConn(conn_.get(), escaped.data(), encoded.data(), encoded.size(), &error);
     if (error)
-        RaiseLibPqError(pq.PQerrorMessage(conn_));
+        RaiseLibPqError(pq.PQerrorMessage(conn_.get()));
     return ToUtf8(escaped.data(), length);
 }
 
@@ -664,17 +437,28 @@ std::string TPSQLDatabase::MessageToUtf8(const char* text) const
 
 void TPSQLDatabase::RaiseLibPqError(const char* text) const
 {
-    throw EPSQLDatabaseError(MessageToUtf8(Text(text)), 1, kLibPqFailure);
+    throw EPSQLDatabaseError(MessageToUtf8(Text(text)), 1, DbiResult::LibPqFailure);
+}
+
+std::string TPSQLDatabase::ServerTextToUtf8(const char* text) const
+{
+    if (!codec_)
+        return MessageToUtf8(text);
+    return text ? codec_->ToUtf8(text, std::strlen(text)) : std::string();
 }
 
 void TPSQLDatabase::RaiseLibPqError(const char* text, const pg_result* result) const
 {
-    EPSQLDatabaseError error(MessageToUtf8(Text(text)), 1, kLibPqFailure);
-    const LibPq* lib = LibPq::Loaded();
-    if (result && lib && lib->p_PQresultErrorField) {
+    const LibPq& pq = LibPq::Load();
+    // A severity field means the server formed the error; without one the text is libpq's own
+    // (a lost connection, say), whose encoding is the process locale's rather than the session's.
+    const bool fromServer = result && pq.PQresultErrorField(result, PG_DIAG_SEVERITY);
+    const auto decode = [&](const char* t) { return fromServer ? ServerTextToUtf8(t) : MessageToUtf8(t); };
+    EPSQLDatabaseError error(decode(Text(text)), 1, DbiResult::LibPqFailure);
+    if (result) {
         for (const char* code = kErrorFields; *code; ++code)
-            if (const char* value = lib->p_PQresultErrorField(result, *code))
-                error.SetServerField(*code, MessageToUtf8(value));
+            if (const char* value = pq.PQresultErrorField(result, *code))
+                error.SetServerField(*code, decode(value));
     }
     throw error;
 }

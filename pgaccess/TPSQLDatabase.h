@@ -1,7 +1,9 @@
 #pragma once
 
+#include "PgConn.h"
 #include "PgResult.h"
 #include "TComponent.h"
+#include "TConnectionParams.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,35 +22,6 @@ enum TDesignOption : unsigned { ddoStoreConnected = 1, ddoStorePassword = 2 };
 using TDesignOptions = unsigned;
 
 const char* SSLModeText(TSSLMode mode);
-
-// The ordered name=value list handed to libpq. Names compare without regard to case.
-// Every change is announced to the owner first, which may refuse it by throwing.
-class TConnectionParams {
-public:
-    explicit TConnectionParams(std::function<void()> beforeChange) : beforeChange_(std::move(beforeChange)) {}
-
-    const std::vector<std::string>& Lines() const { return lines_; }
-    // Replaces the whole list (announced once).
-    void Assign(std::vector<std::string> lines);
-    // Writes a value under a name: replace in place, append at the end, an empty value removes.
-    void SetValue(const std::string& name, const std::string& value);
-    // The value for a name; empty text when there is no line.
-    std::string Value(const std::string& name) const;
-    // Index of the line for a name, or -1.
-    int IndexOfName(const std::string& name) const;
-    void Delete(int index);
-
-    // Same operations without the announcement, for the load step.
-    void SetValueUnguarded(const std::string& name, const std::string& value);
-    void DeleteUnguarded(int index);
-
-private:
-    std::function<void()> beforeChange_;
-    std::vector<std::string> lines_;
-};
-
-// True when the text is a numeric IPv4 or IPv6 address ("hostaddr"); false for host names.
-bool IsNumericAddress(const std::string& text);
 
 // The connection component: its settings in a parameter list, and one libpq session while connected.
 class TPSQLDatabase : public TComponent {
@@ -90,6 +63,8 @@ public:
     TDesignOptions DesignOptions() const { return designOptions_; }
     void SetDesignOptions(TDesignOptions o) { designOptions_ = o; }
 
+    // True while the connection holds a session handle. A failed session set-up (after the handle
+    // is stored) leaves it true on purpose: the exception reaches the caller, the session stays.
     bool Connected() const { return conn_ != nullptr; }
     void SetConnected(bool connected);
     void Open() { SetConnected(true); }
@@ -103,7 +78,6 @@ public:
     std::vector<std::pair<std::string, std::string>> ConnectionPairs() const;
 
     // What datasets use while connected.
-    pg_conn* Handle() const { return conn_; }
     int ServerVersionNumber();          // asked of libpq once per session
     bool ByteaHex() const { return byteaHex_; }
     // Runs one statement (UTF-8 text, converted to the client encoding). Throws EPSQLDatabaseError
@@ -116,12 +90,18 @@ public:
     std::string EscapeString(const std::string& text);
     // Converts a value from the session's client encoding to UTF-8; never fails.
     std::string ToUtf8(const char* bytes, size_t length) const;
-    // A libpq or server message as UTF-8: kept when it is valid UTF-8, else decoded from the client
+    // A text whose source encoding is unknown (libpq's own texts, anything before the session's
+    // encoding is agreed) as UTF-8: kept when it is valid UTF-8, else decoded from the client
     // encoding (U+FFFD for what still does not decode). Never fails.
     std::string MessageToUtf8(const char* text) const;
-    // Raises the failure rule's exception for a libpq or server text (client-encoded bytes).
+    // A text the server sent (an error of a statement, a notice) as UTF-8. Once the session's
+    // client encoding is agreed the bytes are in it, so they are decoded from it even when they
+    // would also read as UTF-8; before that, as MessageToUtf8. Never fails.
+    std::string ServerTextToUtf8(const char* text) const;
+    // Raises the failure rule's exception for a text of libpq's own.
     [[noreturn]] void RaiseLibPqError(const char* text) const;
-    // The same, keeping the server's error fields of a failed result on the exception.
+    // The same for the error text after a statement, keeping the server's error fields of a failed
+    // result on the exception; a text the server reported is decoded as ServerTextToUtf8 does.
     [[noreturn]] void RaiseLibPqError(const char* text, const pg_result* result) const;
 
     void RegisterDataSet(TDataSet* dataSet);
@@ -152,7 +132,7 @@ private:
     TErrorVerbosity errorVerbosity_ = evDEFAULT;
     TDesignOptions designOptions_ = ddoStoreConnected | ddoStorePassword;
 
-    pg_conn* conn_ = nullptr;
+    PgConn conn_;
     std::string serverVersion_;
     int serverVersionNumber_ = -1; // -1 until asked of libpq
     bool byteaHex_ = false;

@@ -3,6 +3,8 @@
 #include "Exceptions.h"
 #include "LibPq.h"
 #include "PgTypes.h"
+#include "QuoteTableName.h"
+#include "TextUtils.h"
 #include "TPSQLDatabase.h"
 
 #include <algorithm>
@@ -32,21 +34,12 @@ struct TPSQLTable::IndexDesc {
 
 namespace {
 
+const char kOpenDataSet[] = "Operation bei ge\u00f6ffneter Datenmenge nicht ausf\u00fchrbar";
+
 bool HasRows(const PgResult& result)
 {
     const LibPq& pq = LibPq::Load();
     return result && pq.PQresultStatus(result.get()) == PGRES_TUPLES_OK && pq.PQntuples(result.get()) > 0;
-}
-
-std::string QuoteIdentifier(const std::string& name)
-{
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    return out + "\"";
 }
 
 // Schema and table for lookups by name: quotes removed, split at the first "."; any schema without one.
@@ -64,27 +57,6 @@ std::pair<std::string, std::string> SplitForLookup(const std::string& stored)
 
 } // namespace
 
-std::string QuoteTableName(const std::string& name)
-{
-    if (name.empty())
-        return name;
-    std::string out;
-    size_t start = 0;
-    for (;;) {
-        const size_t dot = name.find('.', start);
-        std::string part = name.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-        if (!part.empty() && part.front() == '"')
-            part.erase(0, 1);
-        if (!part.empty() && part.back() == '"')
-            part.pop_back();
-        out += QuoteIdentifier(part);
-        if (dot == std::string::npos)
-            return out;
-        out += '.';
-        start = dot + 1;
-    }
-}
-
 TPSQLTable::TPSQLTable(TComponent* owner) : TDataSet(owner) {}
 
 TPSQLTable::~TPSQLTable()
@@ -100,7 +72,7 @@ void TPSQLTable::SetDatabase(TPSQLDatabase* database)
     if (database == database_)
         return;
     if (Active())
-        DatabaseError("Operation bei ge\u00f6ffneter Datenmenge nicht ausf\u00fchrbar", this);
+        DatabaseError(kOpenDataSet, this);
     if (database_)
         database_->UnregisterDataSet(this);
     database_ = database;
@@ -127,7 +99,7 @@ void TPSQLTable::SetTableName(const std::string& name)
     if (name == tableName_)
         return;
     if (Active())
-        DatabaseError("Operation bei ge\u00f6ffneter Datenmenge nicht ausf\u00fchrbar", this);
+        DatabaseError(kOpenDataSet, this);
     tableName_ = QuoteTableName(name);
 }
 
@@ -341,6 +313,7 @@ void TPSQLTable::BuildFieldDefs(const std::vector<ColumnDesc>& columns)
     for (size_t i = 0; i < columns.size(); ++i) {
         const ColumnDesc& c = columns[i];
         bool isEnum = c.isEnum;
+        // Asked once more on purpose: the server must see this lookup again here, after the full read.
         if (c.type > pgoid::LastFixedBuiltin)
             isEnum = IsEnumType(c.type) || isEnum;
         const PgColumnType t = ClassifyColumn(c.type, c.mod, isEnum, c.defaultExpr, c.firstLength);

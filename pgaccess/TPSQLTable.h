@@ -70,6 +70,3 @@ private:
     PgResult rows_;
     std::vector<ColumnRead> reads_; // per column of rows_
 };
-
-// "users" -> "\"users\"", "public.users" -> "\"public\".\"users\"", inner quotes doubled.
-std::string QuoteTableName(const std::string& name);

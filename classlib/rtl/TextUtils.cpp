@@ -73,3 +73,39 @@ std::string AsciiUpper(std::string text)
             c = static_cast<char>(c - 'a' + 'A');
     return text;
 }
+
+// Counting and cutting by characters.
+
+namespace {
+
+bool IsContinuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+} // namespace
+
+size_t CountCharacters(const std::string& text)
+{
+    size_t n = 0;
+    for (char c : text)
+        if (!IsContinuation(c))
+            ++n;
+    return n;
+}
+
+void CutToCharacters(std::string& text, size_t maxChars)
+{
+    if (text.size() <= maxChars)
+        return;
+    size_t seen = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (IsContinuation(text[i]))
+            continue;
+        if (seen == maxChars) {
+            text.resize(i);
+            return;
+        }
+        ++seen;
+    }
+}

@@ -11,3 +11,9 @@ void AppendUtf8(std::string& out, char32_t cp);
 // 0..15 for a hexadecimal digit of either case, -1 otherwise.
 int HexDigit(char c);
 std::string AsciiUpper(std::string text);
+
+// Counting and cutting UTF-8 texts by characters, for values held to a field's size.
+// Number of UTF-8 code points; a stray byte counts as one.
+size_t CountCharacters(const std::string& text);
+// Keeps at most maxChars code points.
+void CutToCharacters(std::string& text, size_t maxChars);

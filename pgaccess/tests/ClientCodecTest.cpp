@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -127,6 +128,31 @@ TEST(ClientCodec, ReusesItsConverterAcrossValues)
     EXPECT_EQ(codec.ToUtf8("\xA4\xA2", 2), "\u3042");
     EXPECT_EQ(*codec.FromUtf8("\u3042"), "\xA4\xA2");
     EXPECT_EQ(*codec.FromUtf8("\u3044"), "\xA4\xA4");
+}
+
+// Moving hands the descriptor on: the source no longer closes it, the target closes it once
+// (a second close is a double free that the sanitizer build reports).
+TEST(IconvHandle, MovesItsDescriptorOn)
+{
+    IconvHandle first("UTF-8", "CP1252");
+    ASSERT_TRUE(first.Valid());
+    IconvHandle second(std::move(first));
+    EXPECT_FALSE(first.Valid());
+    ASSERT_TRUE(second.Valid());
+
+    IconvHandle third("UTF-8", "LATIN1");
+    third = std::move(second); // closes LATIN1's descriptor, takes CP1252's
+    EXPECT_FALSE(second.Valid());
+    char in[] = "\x80";
+    char* from = in;
+    size_t inLeft = 1;
+    char out[8] = {};
+    char* to = out;
+    size_t outLeft = sizeof out;
+    ASSERT_NE(third.Convert(&from, &inLeft, &to, &outLeft), static_cast<size_t>(-1));
+    EXPECT_STREQ(out, "\u20ac") << "still the CP1252 conversion";
+
+    EXPECT_FALSE(IconvHandle("UTF-8", "NO-SUCH-CHARSET").Valid());
 }
 
 } // namespace

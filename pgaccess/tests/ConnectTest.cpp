@@ -39,7 +39,7 @@ TEST(Connect, SetsUpTheSessionInOrderAndForgetsItOnClose)
     EXPECT_FALSE(db->Connected());
     EXPECT_EQ(db->ServerVersion(), "");
     EXPECT_EQ(db->CharSet(), "WIN1252");
-    EXPECT_EQ(db->Handle(), nullptr);
+    EXPECT_EQ(LibPq::LiveHandles(), 0) << "the session's connection object is finished";
 }
 
 TEST(Connect, ByteaEscapeSettingGivesTheEscapeForm)

@@ -50,13 +50,18 @@ TEST_F(Win1252Database, ValuesComeBackAsUtf8)
     EXPECT_EQ(db->EscapeString("O'M\u00fcller"), "O''M\u00fcller");
 }
 
+// The refusal names the relation as typed. "\u00c3\u00bcx" goes out as C3 BC 78, bytes that would
+// also read as the UTF-8 of "\u00fcx": decoding them as such would name a relation nobody typed.
 TEST_F(Win1252Database, ServerMessagesAreDecoded)
 {
     auto db = Open("WIN1252");
-    EXPECT_EQ(PSQLErrorOf([&] { db->Execute("SELECT * FROM \"M\u00fcller\""); }),
-              "ERROR:  relation \"M\u00fcller\" does not exist\n"
-              "LINE 1: SELECT * FROM \"M\u00fcller\"\n"
-              "                      ^\n" + kCodeLine);
+    for (const std::string name : {"M\u00fcller", "\u00c3\u00bcx"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(PSQLErrorOf([&] { db->Execute("SELECT * FROM \"" + name + "\""); }),
+                  "ERROR:  relation \"" + name + "\" does not exist\n"
+                  "LINE 1: SELECT * FROM \"" + name + "\"\n"
+                  "                      ^\n" + kCodeLine);
+    }
 }
 
 TEST_F(Win1252Database, UnrepresentableCharacterIsRefusedBeforeSending)
@@ -82,21 +87,36 @@ TEST_F(Win1252Database, Utf8SessionLeavesTheRefusalToTheServer)
     EXPECT_NE(message.find("has no equivalent in encoding \"WIN1252\""), std::string::npos) << message;
 }
 
-// Bytes that are neither UTF-8 nor the client encoding still reach the caller, whole.
-TEST(MessageDecoding, BrokenBytesBecomeReplacementCharacters)
+// Once the session is set up, the server's texts are in its client encoding: bytes that do not
+// decode still reach the caller, whole, and bytes that happen to be UTF-8 are not taken as such.
+TEST(MessageDecoding, ServerTextsAfterSetUpAreInTheClientEncoding)
 {
     FakePgServer server(FakePgOptions{.serverVersion = "7.3.2", .clientEncoding = "WIN1252"});
     server.On("SELECT 1", FakePgServer::Error("XX000", "M\xFCller \x81 kaputt"));
     server.On("SELECT 2", FakePgServer::Error("XX000", "\u03a9mega"));
+    FakePgServer::Reply noisy;
+    noisy.notices = {"\xC3\xBC"};
+    server.On("SELECT 3", noisy);
     auto db = NewDatabase(server);
+    std::vector<std::string> notices;
+    db->OnNotice = [&](TPSQLDatabase*, const std::string& text) { notices.push_back(text); };
     db->Open();
     EXPECT_EQ(db->CharSet(), "WIN1252");
     EXPECT_EQ(PSQLErrorOf([&] { db->Execute("SELECT 1"); }), "ERROR:  M\u00fcller \uFFFD kaputt\n" + kCodeLine);
-    EXPECT_EQ(PSQLErrorOf([&] { db->Execute("SELECT 2"); }), "ERROR:  \u03a9mega\n" + kCodeLine);
+    EXPECT_EQ(PSQLErrorOf([&] { db->Execute("SELECT 2"); }), "ERROR:  \u00ce\u00a9mega\n" + kCodeLine);
+    try {
+        db->Execute("SELECT 2");
+        ADD_FAILURE() << "not refused";
+    } catch (const EPSQLDatabaseError& e) {
+        EXPECT_EQ(e.ServerField('M'), "\u00ce\u00a9mega");
+    }
+    db->ExecuteIgnoringFailure("SELECT 3");
+    EXPECT_EQ(notices, (std::vector<std::string>{"NOTICE:  \u00c3\u00bc\n"}));
 }
 
 struct StartupCase {
     const char* charSet;
+    const char* sent;
     const char* shown;
 };
 
@@ -107,11 +127,10 @@ void PrintTo(const StartupCase& c, std::ostream* os)
 
 class StartupRefusal : public testing::TestWithParam<StartupCase> {};
 
-// A refusal before any encoding is agreed, in the server's own code page.
+// A refusal before any encoding is agreed: in the server's own code page, or in UTF-8.
 TEST_P(StartupRefusal, IsDecodedWithTheEncodingAskedFor)
 {
-    FakePgServer server(FakePgOptions{
-        .startupError = FakePgError{"FATAL", "28P01", "Passwort-Authentifizierung f\xFCr Benutzer \xBB" "bob\xAB", "", ""}});
+    FakePgServer server(FakePgOptions{.startupError = FakePgError{"FATAL", "28P01", GetParam().sent, "", ""}});
     auto db = NewDatabase(server);
     db->SetCharSet(GetParam().charSet);
     const std::string message = PSQLErrorOf([&] { db->Open(); });
@@ -119,8 +138,12 @@ TEST_P(StartupRefusal, IsDecodedWithTheEncodingAskedFor)
     EXPECT_EQ(message.compare(message.size() - kCodeLine.size(), kCodeLine.size(), kCodeLine), 0) << message;
 }
 
+const char kGermanRefusal[] = "Passwort-Authentifizierung f\xFCr Benutzer \xBB" "bob\xAB";
+
 INSTANTIATE_TEST_SUITE_P(CharSets, StartupRefusal, testing::Values(
-    StartupCase{"LATIN1", "FATAL:  Passwort-Authentifizierung f\u00fcr Benutzer \u00bb" "bob\u00ab\n"},
-    StartupCase{"", "FATAL:  Passwort-Authentifizierung f\uFFFDr Benutzer \uFFFD" "bob\uFFFD\n"}));
+    StartupCase{"LATIN1", kGermanRefusal, "FATAL:  Passwort-Authentifizierung f\u00fcr Benutzer \u00bb" "bob\u00ab\n"},
+    StartupCase{"", kGermanRefusal, "FATAL:  Passwort-Authentifizierung f\uFFFDr Benutzer \uFFFD" "bob\uFFFD\n"},
+    // Where the encoding is not known, a text that is valid UTF-8 is kept as it is.
+    StartupCase{"WIN1252", "Passwort f\u00fcr \u03a9", "FATAL:  Passwort f\u00fcr \u03a9\n"}));
 
 } // namespace

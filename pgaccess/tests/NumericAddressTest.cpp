@@ -1,4 +1,4 @@
-#include "TPSQLDatabase.h"
+#include "IsNumericAddress.h"
 
 #include <gtest/gtest.h>
 

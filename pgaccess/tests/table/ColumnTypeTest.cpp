@@ -1,4 +1,5 @@
 #include "PgTypes.h"
+#include "TextUtils.h"
 
 #include <gtest/gtest.h>
 

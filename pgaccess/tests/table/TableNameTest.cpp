@@ -1,4 +1,5 @@
 #include "Exceptions.h"
+#include "QuoteTableName.h"
 #include "TPSQLTable.h"
 
 #include <gtest/gtest.h>
