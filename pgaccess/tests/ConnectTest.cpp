@@ -35,7 +35,7 @@ TEST(Connect, SetsUpTheSessionInOrderAndForgetsItOnClose)
     EXPECT_EQ(db->CommandTimeout(), 0u);
     EXPECT_TRUE(db->ByteaHex());
     db->Close();
-    EXPECT_EQ(StatementsOfEndedSessions(Server(), mark, name), kSetUp);
+    EXPECT_EQ(Server().StatementsOfEndedSessions(mark, name), kSetUp);
     EXPECT_FALSE(db->Connected());
     EXPECT_EQ(db->ServerVersion(), "");
     EXPECT_EQ(db->CharSet(), "WIN1252");
@@ -68,7 +68,7 @@ TEST(Connect, OpenCloseOpenLoadsOnceAndSetsUpTwice)
     EXPECT_EQ(LibPq::LoadCount(), loadsAfterFirst);
     Statements twice = kSetUp;
     twice.insert(twice.end(), kSetUp.begin(), kSetUp.end());
-    EXPECT_EQ(StatementsOfEndedSessions(Server(), mark, name, 2), twice);
+    EXPECT_EQ(Server().StatementsOfEndedSessions(mark, name, 2), twice);
 }
 
 struct SslCase {
@@ -195,7 +195,7 @@ TEST(ClientEncoding, RefusedNameLeavesTheServersInUpperCase)
     db->Open();
     EXPECT_EQ(db->CharSet(), "UTF8");
     db->Close();
-    const Statements statements = StatementsOfEndedSessions(Server(), mark, name);
+    const Statements statements = Server().StatementsOfEndedSessions(mark, name);
     ASSERT_EQ(statements.size(), 4u);
     EXPECT_EQ(statements[2], "set client_encoding to 'NOSUCHENC'");
     EXPECT_EQ(statements[3], "SELECT set_config('statement_timeout', '0', false)");
@@ -209,7 +209,7 @@ TEST(ClientEncoding, EmptyCharSetReadsTheSessionsEncoding)
     db->Open();
     EXPECT_EQ(db->CharSet(), "UTF8");
     db->Close();
-    EXPECT_EQ(StatementsOfEndedSessions(Server(), mark, name), (Statements{kSetUp[0], kSetUp[1], kSetUp[3]}));
+    EXPECT_EQ(Server().StatementsOfEndedSessions(mark, name), (Statements{kSetUp[0], kSetUp[1], kSetUp[3]}));
 }
 
 TEST(Session, FailingStatementKeepsTheServersFields)

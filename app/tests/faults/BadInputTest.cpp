@@ -8,8 +8,6 @@
 
 #include <QPlainTextEdit>
 
-#include <libpq-fe.h>
-
 #include <cctype>
 #include <cstdio>
 #include <random>
@@ -212,7 +210,7 @@ void CheckStatements(const std::vector<std::string>& statements, const std::stri
         SCOPED_TRACE("statement: " + Printable(s));
         if (setUp.count(s))
             continue;
-        if (StartsWith(s, "SELECT * FROM ")) {
+        if (s.starts_with("SELECT * FROM ")) {
             size_t pos = std::string("SELECT * FROM ").size();
             const auto received = QuotedIdentifiers(s, pos);
             ASSERT_TRUE(received) << "the name is not one run of quoted identifiers";
@@ -221,10 +219,10 @@ void CheckStatements(const std::vector<std::string>& statements, const std::stri
             if (rest == "\r\nLIMIT 1\r\n")
                 ++firstReads;
             else
-                EXPECT_TRUE(rest == "\r\n" || StartsWith(rest, "\r\nORDER BY \r\n")) << "after the name";
+                EXPECT_TRUE(rest == "\r\n" || rest.starts_with("\r\nORDER BY \r\n")) << "after the name";
             continue;
         }
-        if (StartsWith(s, "SELECT c.oid, ")) {
+        if (s.starts_with("SELECT c.oid, ")) {
             size_t pos = s.find(" c.relname = ");
             ASSERT_NE(pos, std::string::npos);
             pos += std::string(" c.relname = ").size();
@@ -241,7 +239,7 @@ void CheckStatements(const std::vector<std::string>& statements, const std::stri
         }
         bool known = false;
         for (const char* head : catalogueHeads)
-            known = known || StartsWith(s, head);
+            known = known || s.starts_with(head);
         EXPECT_TRUE(known) << "a statement the program does not send";
     }
 }
@@ -273,21 +271,21 @@ TEST_F(BadInput, RandomTableNamesReachTheServerOnlyAsQuotedIdentifiers)
         const std::optional<std::string> logged = ClickOpen();
         if (TableShown())
             ClickClose();
-        const std::vector<std::string> statements = StatementsOfEndedSessions(server, mark, db);
+        const std::vector<std::string> statements = server.StatementsOfEndedSessions(mark, db);
 
         if (!name.firstRefused.empty()) {
             ASSERT_TRUE(logged);
-            EXPECT_TRUE(StartsWith(*logged, "DBI Error Code: (9986)\r\n")) << *logged;
+            EXPECT_TRUE(logged->starts_with("DBI Error Code: (9986)\r\n")) << *logged;
             EXPECT_TRUE(Contains(*logged, "'" + name.firstRefused + "'")) << *logged;
-            EXPECT_TRUE(EndsWith(*logged, " \r\nInvalid parameter.")) << *logged;
+            EXPECT_TRUE(logged->ends_with(" \r\nInvalid parameter.")) << *logged;
             for (const std::string& s : statements)
-                EXPECT_FALSE(StartsWith(s, "SELECT * FROM ") || StartsWith(s, "SELECT c.oid, ")) << Printable(s);
+                EXPECT_FALSE(s.starts_with("SELECT * FROM ") || s.starts_with("SELECT c.oid, ")) << Printable(s);
         } else {
             int firstReads = 0;
             CheckStatements(statements, typed, firstReads);
             EXPECT_EQ(firstReads, 1) << "exactly one first read";
         }
-        EXPECT_EQ(SessionsSettledAt(server, db, 0), 0);
+        EXPECT_EQ(server.SessionsSettledAt(db, 0), 0);
     }
     EXPECT_EQ(server.Admin("SELECT x FROM sentinel", db), TestServer::Rows{{"42"}});
     EXPECT_EQ(server.Admin(relationsSql, db)[0][0], relations);
@@ -304,13 +302,10 @@ TEST_F(BadInput, NamesInWin1252ReachTheServerAndOthersAreRefusedByTheProgram)
 
     // Missing: the server's refusal, as libpq gives it in the client encoding, read back.
     const std::string firstRead = "SELECT * FROM \"M\xFCller\"\r\nLIMIT 1\r\n";
-    PGconn* direct = PQconnectdb(("host=127.0.0.1 port=" + std::to_string(server.port) + " dbname=" + db +
-                                  " user=postgres sslmode=disable client_encoding=WIN1252")
-                                     .c_str());
-    ASSERT_EQ(PQstatus(direct), CONNECTION_OK);
-    PQclear(PQexec(direct, firstRead.c_str()));
-    const std::string refusal = PQerrorMessage(direct);
-    PQfinish(direct);
+    const std::string refusal = LibPqStatementError({{"host", "127.0.0.1"}, {"port", std::to_string(server.port)},
+                                                     {"dbname", db}, {"user", "postgres"}, {"sslmode", "disable"},
+                                                     {"client_encoding", "WIN1252"}},
+                                                    firstRead);
     ASSERT_TRUE(Contains(refusal, "does not exist")) << refusal;
 
     const std::optional<std::string> logged = ClickOpen();
@@ -329,12 +324,12 @@ TEST_F(BadInput, NamesInWin1252ReachTheServerAndOthersAreRefusedByTheProgram)
     form->Edit4->SetText("\xE8\xA1\xA8");
     const std::optional<std::string> refused = ClickOpen();
     ASSERT_TRUE(refused);
-    EXPECT_TRUE(StartsWith(*refused, "DBI Error Code: (9986)\r\n")) << *refused;
+    EXPECT_TRUE(refused->starts_with("DBI Error Code: (9986)\r\n")) << *refused;
     EXPECT_TRUE(Contains(*refused, "'\xE8\xA1\xA8'")) << *refused;
-    EXPECT_TRUE(EndsWith(*refused, " \r\nInvalid parameter.")) << *refused;
+    EXPECT_TRUE(refused->ends_with(" \r\nInvalid parameter.")) << *refused;
     EXPECT_FALSE(TableShown());
     EXPECT_FALSE(form->PSQLDatabase1->Connected());
-    EXPECT_EQ(SessionsSettledAt(server, db, 0), 0);
+    EXPECT_EQ(server.SessionsSettledAt(db, 0), 0);
 
     form->Edit4->SetText("users");
     EXPECT_EQ(ClickOpen(), std::nullopt) << "the window goes on";
@@ -501,8 +496,8 @@ TEST_F(BadInput, BytesThatAreNotUtf8FromARealServer)
     const std::optional<std::string> logged = ClickOpen();
     ASSERT_TRUE(logged);
     const std::string message = "bad " + kReplacement + "\xC3\xBF" + kReplacement + " bytes, then the rest";
-    EXPECT_TRUE(StartsWith(*logged, "ERROR:  " + message)) << *logged;
-    EXPECT_TRUE(EndsWith(*logged, kCodeLine)) << *logged;
+    EXPECT_TRUE(logged->starts_with("ERROR:  " + message)) << *logged;
+    EXPECT_TRUE(logged->ends_with(kCodeLine)) << *logged;
     const std::string shown = form->Memo1->Editor()->toPlainText().toStdString();
     EXPECT_TRUE(Contains(shown, message)) << shown;
     server.Admin("DROP DATABASE " + db + " WITH (FORCE)");

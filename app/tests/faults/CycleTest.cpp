@@ -55,7 +55,7 @@ TEST_F(OpenCloseCycles, LeaveNoSessionAndNoGrowingMemory)
         ASSERT_TRUE(cycle()) << "cycle " << i;
     const long after = ResidentBytes();
 
-    EXPECT_EQ(SessionsSettledAt(server, db, 0), 0) << "sessions left on the server";
+    EXPECT_EQ(server.SessionsSettledAt(db, 0), 0) << "sessions left on the server";
     ExpectNoGrowth(before, after);
 }
 
@@ -87,7 +87,7 @@ TEST_F(OpenCloseCycles, RefusedOpensLeaveNoSessionAndNoGrowingMemory)
         ASSERT_TRUE(cycle()) << "cycle " << i;
     const long after = ResidentBytes();
 
-    EXPECT_EQ(SessionsSettledAt(server, db, 0), 0) << "sessions left on the server";
+    EXPECT_EQ(server.SessionsSettledAt(db, 0), 0) << "sessions left on the server";
     ExpectNoGrowth(before, after);
 }
 

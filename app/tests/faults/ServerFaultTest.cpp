@@ -91,7 +91,7 @@ TEST_F(ServerFault, ServerRestartedBetweenTwoOpens)
     EXPECT_TRUE(TableShown());
     EXPECT_EQ(ShownRows(), 2);
     EXPECT_EQ(ClickClose(), std::nullopt);
-    EXPECT_EQ(SessionsSettledAt(server, db, 0), 0);
+    EXPECT_EQ(server.SessionsSettledAt(db, 0), 0);
 }
 
 TEST_F(ServerFault, BackendTerminatedWhileTheTableIsOpen)
@@ -107,7 +107,7 @@ TEST_F(ServerFault, BackendTerminatedWhileTheTableIsOpen)
         const std::string pid = Pid(server, db);
         ASSERT_FALSE(pid.empty());
         EXPECT_EQ(server.Admin("SELECT pg_terminate_backend(" + pid + ")")[0][0], "t");
-        ASSERT_EQ(SessionsSettledAt(server, db, 0), 0);
+        ASSERT_EQ(server.SessionsSettledAt(db, 0), 0);
 
         if (closeFirst) {
             EXPECT_EQ(ClickClose(), std::nullopt) << "closing reports nothing";
@@ -119,7 +119,7 @@ TEST_F(ServerFault, BackendTerminatedWhileTheTableIsOpen)
         EXPECT_EQ(ShownRows(), 2);
         EXPECT_NE(Pid(server, db), pid);
         EXPECT_EQ(ClickClose(), std::nullopt);
-        EXPECT_EQ(SessionsSettledAt(server, db, 0), 0);
+        EXPECT_EQ(server.SessionsSettledAt(db, 0), 0);
     }
 }
 
@@ -164,7 +164,7 @@ TEST_F(ServerFault, LibPqMissingThenPresent)
     for (int attempt = 0; attempt < 2; ++attempt) {
         const std::optional<std::string> logged = ClickOpen();
         ASSERT_TRUE(logged);
-        EXPECT_TRUE(StartsWith(*logged, "Win32-Fehler. Code: 126.\n" + missing + ": ")) << *logged;
+        EXPECT_TRUE(logged->starts_with("Win32-Fehler. Code: 126.\n" + missing + ": ")) << *logged;
         EXPECT_FALSE(LibPq::IsLoaded());
         EXPECT_FALSE(TableShown());
     }
