@@ -11,6 +11,8 @@
 #include <cctype>
 #include <cstdio>
 #include <random>
+#include <ranges>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -59,38 +61,6 @@ std::string Printable(const std::string& text)
     return out;
 }
 
-// Parses quoted identifiers joined by "." from `pos`, as the server reads them.
-std::optional<std::vector<std::string>> QuotedIdentifiers(const std::string& text, size_t& pos)
-{
-    std::vector<std::string> parts;
-    for (;;) {
-        if (pos >= text.size() || text[pos] != '"')
-            return std::nullopt;
-        ++pos;
-        std::string part;
-        for (;;) {
-            if (pos >= text.size())
-                return std::nullopt;
-            if (text[pos] == '"') {
-                if (pos + 1 < text.size() && text[pos + 1] == '"') {
-                    part += '"';
-                    pos += 2;
-                    continue;
-                }
-                ++pos;
-                break;
-            }
-            part += text[pos++];
-        }
-        parts.push_back(part);
-        if (pos < text.size() && text[pos] == '.') {
-            ++pos;
-            continue;
-        }
-        return parts;
-    }
-}
-
 // Parses a standard string literal ('' for a quote) from `pos`.
 std::optional<std::string> StringLiteral(const std::string& text, size_t& pos)
 {
@@ -113,36 +83,43 @@ std::optional<std::string> StringLiteral(const std::string& text, size_t& pos)
     return std::nullopt;
 }
 
-// The name parts a typed table name stands for: split at every ".", one outer quote removed each side.
-std::vector<std::string> NameParts(const std::string& typed)
+// A text as a standard string literal.
+std::string Literal(const std::string& text)
 {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t dot = typed.find('.', start);
-        std::string part = typed.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-        if (!part.empty() && part.front() == '"')
-            part.erase(0, 1);
-        if (!part.empty() && part.back() == '"')
-            part.pop_back();
-        parts.push_back(part);
-        if (dot == std::string::npos)
-            return parts;
-        start = dot + 1;
-    }
+    std::string out = "'";
+    for (const char c : text)
+        out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
 }
 
-// Schema and table for the lookups by name: every quote removed, split at the first ".".
-std::pair<std::string, std::string> LookupParts(const std::string& typed)
+// The quoted form the name should reach the server in, made by the server's own quote_ident: each
+// "."-separated part of the typed text, less one double quote at either end, always enclosed in
+// double quotes (a leading X forces quote_ident to quote; it is taken out again after).
+std::string ServerQuoted(const TestServer& server, const std::string& typed)
 {
-    std::string bare;
-    for (const char c : typed)
-        if (c != '"')
-            bare += c;
+    std::string select;
+    for (const auto part : std::views::split(typed, '.')) {
+        const std::string meant = std::regex_replace(std::string(part.begin(), part.end()), std::regex("^\"|\"$"), "");
+        select += (select.empty() ? "SELECT " : ", ") + std::string("quote_ident('X' || ") + Literal(meant) + ")";
+    }
+    const TestServer::Rows rows = server.Admin(select);
+    std::string quoted;
+    for (const std::string& column : rows.at(0)) {
+        EXPECT_TRUE(column.starts_with("\"X")) << column;
+        quoted += (quoted.empty() ? "\"" : ".\"") + column.substr(2);
+    }
+    return quoted;
+}
+
+// Schema and table for the lookups by name: the name without its double quotes, cut at its first ".".
+std::pair<std::string, std::string> LookupParts(std::string typed)
+{
+    std::erase(typed, '"');
+    const std::string_view bare = typed;
     const size_t dot = bare.find('.');
-    if (dot == std::string::npos)
-        return {"%", bare};
-    return {bare.substr(0, dot), bare.substr(dot + 1)};
+    return dot == std::string_view::npos ? std::pair<std::string, std::string>{"%", typed}
+                                         : std::pair<std::string, std::string>{std::string(bare.substr(0, dot)),
+                                                                               std::string(bare.substr(dot + 1))};
 }
 
 struct Piece {
@@ -188,9 +165,10 @@ protected:
     }
 };
 
-// Checks that a session's statements are the program's own, with the name only inside quoted
-// identifiers and string literals; counts the first reads.
-void CheckStatements(const std::vector<std::string>& statements, const std::string& typed, int& firstReads)
+// Checks that a session's statements are the program's own, with the name only in its quoted
+// form and inside string literals; counts the first reads.
+void CheckStatements(const std::vector<std::string>& statements, const std::string& typed, const std::string& quoted,
+                     int& firstReads)
 {
     static const std::set<std::string> setUp = {
         "SET DateStyle TO 'ISO, MDY'",
@@ -203,7 +181,7 @@ void CheckStatements(const std::vector<std::string>& statements, const std::stri
         "SELECT a.attnum, a.attrelid, ",
         "SELECT ic.relname, i.indisunique, i.indkey, i.indisprimary FROM ",
     };
-    const std::vector<std::string> parts = NameParts(typed);
+    const std::string read = "SELECT * FROM " + quoted + "\r\n";
     const auto [schema, table] = LookupParts(typed);
     firstReads = 0;
     for (const std::string& s : statements) {
@@ -211,15 +189,12 @@ void CheckStatements(const std::vector<std::string>& statements, const std::stri
         if (setUp.count(s))
             continue;
         if (s.starts_with("SELECT * FROM ")) {
-            size_t pos = std::string("SELECT * FROM ").size();
-            const auto received = QuotedIdentifiers(s, pos);
-            ASSERT_TRUE(received) << "the name is not one run of quoted identifiers";
-            EXPECT_EQ(*received, parts) << "one quoted identifier per name part";
-            const std::string rest = s.substr(pos);
-            if (rest == "\r\nLIMIT 1\r\n")
+            ASSERT_TRUE(s.starts_with(read)) << "the name is not in the server's quoted form " << Printable(quoted);
+            const std::string rest = s.substr(read.size());
+            if (rest == "LIMIT 1\r\n")
                 ++firstReads;
             else
-                EXPECT_TRUE(rest == "\r\n" || rest.starts_with("\r\nORDER BY \r\n")) << "after the name";
+                EXPECT_TRUE(rest.empty() || rest.starts_with("ORDER BY \r\n")) << "after the name";
             continue;
         }
         if (s.starts_with("SELECT c.oid, ")) {
@@ -282,7 +257,7 @@ TEST_F(BadInput, RandomTableNamesReachTheServerOnlyAsQuotedIdentifiers)
                 EXPECT_FALSE(s.starts_with("SELECT * FROM ") || s.starts_with("SELECT c.oid, ")) << Printable(s);
         } else {
             int firstReads = 0;
-            CheckStatements(statements, typed, firstReads);
+            CheckStatements(statements, typed, ServerQuoted(server, typed), firstReads);
             EXPECT_EQ(firstReads, 1) << "exactly one first read";
         }
         EXPECT_EQ(server.SessionsSettledAt(db, 0), 0);
