@@ -1,4 +1,5 @@
 #include "Unit1.h"
+#include "GuiTestMain.h"
 
 #include "Exceptions.h"
 #include "LibPqProbe.h"
@@ -31,8 +32,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-std::vector<MessageBoxRequest>& ShownBoxes();
 
 namespace {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GuiTestMain.h"
 #include "LibPqProbe.h"
 #include "TApplication.h"
 #include "TestServer.h"
@@ -13,8 +14,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-std::vector<MessageBoxRequest>& ShownBoxes();
 
 // What a user types into the window.
 struct Settings {
