@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <random>
 #include <ranges>
-#include <regex>
+#include <string_view>
 #include <set>
 #include <sstream>
 
@@ -99,8 +99,13 @@ std::string ServerQuoted(const TestServer& server, const std::string& typed)
 {
     std::string select;
     for (const auto part : std::views::split(typed, '.')) {
-        const std::string meant = std::regex_replace(std::string(part.begin(), part.end()), std::regex("^\"|\"$"), "");
-        select += (select.empty() ? "SELECT " : ", ") + std::string("quote_ident('X' || ") + Literal(meant) + ")";
+        std::string_view meant(part.begin(), part.end());
+        if (meant.starts_with('"'))
+            meant.remove_prefix(1);
+        if (meant.ends_with('"'))
+            meant.remove_suffix(1);
+        select += select.empty() ? "SELECT " : ", ";
+        select += "quote_ident('X' || " + Literal(std::string(meant)) + ")";
     }
     const TestServer::Rows rows = server.Admin(select);
     std::string quoted;
