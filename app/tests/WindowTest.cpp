@@ -1,7 +1,7 @@
 #include "Unit1.h"
-#include "GuiTestMain.h"
 
 #include "Exceptions.h"
+#include "GuiTestMain.h"
 #include "LibPqProbe.h"
 #include "TApplication.h"
 #include "TButton.h"
