@@ -1,62 +1,49 @@
 // The port conversion against an independent parser of the same rules.
 #include "StrToIntDef.h"
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
-int DigitValue(char c, bool hex)
+// nullopt when the text is not accepted. The prefix rules pick the base; std::from_chars reads
+// the digits (into an unsigned type, so it takes no sign of its own), and the range is checked on
+// the 64-bit value.
+std::optional<int32_t> Reference(std::string_view s)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (hex && c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (hex && c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// nullopt when the text is not accepted.
-std::optional<int32_t> Reference(const std::string& s)
-{
-    size_t i = 0;
-    while (i < s.size() && s[i] == ' ')
-        ++i;
-    if (i == s.size())
+    const size_t start = s.find_first_not_of(' ');
+    if (start == std::string_view::npos)
         return std::nullopt;
+    s.remove_prefix(start);
+    int base = 10;
     bool negative = false;
-    bool hex = false;
-    if (s[i] == '-' || s[i] == '+') {
-        negative = s[i] == '-';
-        ++i;
-    } else if (s[i] == '$' || s[i] == 'x' || s[i] == 'X') {
-        hex = true;
-        ++i;
-    } else if (s[i] == '0' && i + 1 < s.size() && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-        hex = true;
-        i += 2;
+    if (s.front() == '-' || s.front() == '+') {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    } else if (s.starts_with('$') || s.starts_with('x') || s.starts_with('X')) {
+        base = 16;
+        s.remove_prefix(1);
+    } else if (s.starts_with("0x") || s.starts_with("0X")) {
+        base = 16;
+        s.remove_prefix(2);
     }
-    if (i == s.size())
-        return std::nullopt;
-    const uint64_t limit = hex ? 0xFFFFFFFFu : negative ? 2147483648u : 2147483647u;
-    const uint64_t base = hex ? 16 : 10;
     uint64_t value = 0;
-    for (; i < s.size(); ++i) {
-        const int digit = DigitValue(s[i], hex);
-        if (digit < 0)
-            return std::nullopt;
-        value = value * base + static_cast<uint64_t>(digit);
-        if (value > limit)
-            return std::nullopt;
-    }
-    if (hex)
-        return static_cast<int32_t>(static_cast<uint32_t>(value));
-    return negative ? static_cast<int32_t>(-static_cast<int64_t>(value)) : static_cast<int32_t>(value);
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value, base);
+    if (s.empty() || error != std::errc() || end != s.data() + s.size())
+        return std::nullopt;
+    if (base == 16)
+        return value <= UINT32_MAX ? std::optional<int32_t>(static_cast<int32_t>(static_cast<uint32_t>(value)))
+                                   : std::nullopt;
+    if (negative)
+        return value <= 2147483648u ? std::optional<int32_t>(static_cast<int32_t>(-static_cast<int64_t>(value)))
+                                    : std::nullopt;
+    return value <= INT32_MAX ? std::optional<int32_t>(static_cast<int32_t>(value)) : std::nullopt;
 }
 
 void Fail(const std::string& text, int32_t def, int32_t got, std::optional<int32_t> expected)

@@ -1,25 +1,23 @@
 #include "LibPqProbe.h"
 
-#include <libpq-fe.h>
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
 
 std::string LibPqConnectError(const ConnectionPairList& pairs)
 {
-    std::vector<const char*> keys, values;
-    for (const auto& [key, value] : pairs) {
-        keys.push_back(key.c_str());
-        values.push_back(value.c_str());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
-    std::string text = PQstatus(conn) == CONNECTION_BAD ? PQerrorMessage(conn) : "(connected)";
-    PQfinish(conn);
-    return text;
+    const PqReply reply = AskLibPq(pairs);
+    return reply.connected ? "(connected)" : reply.connectError;
+}
+
+std::string LibPqStatementError(const ConnectionPairList& pairs, const std::string& sql)
+{
+    const PqReply reply = AskLibPq(pairs, &sql);
+    if (!reply.connected)
+        throw std::runtime_error("libpq probe could not connect: " + reply.connectError);
+    return reply.execError;
 }
 
 int ClosedLoopbackPort()

@@ -1,13 +1,15 @@
 #include "TestServer.h"
 
-#include <libpq-fe.h>
+#include "PqClient.h"
+#include "ServerLog.h"
+#include "TestHelpers.h"
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <stdexcept>
-#include <thread>
+#include <unistd.h>
 
 TestServer TestServer::FromInfoFile(const std::string& path)
 {
@@ -47,34 +49,15 @@ const TestServer& TestServer::NoSsl()
 
 TestServer::Rows TestServer::Admin(const std::string& sql, const std::string& database) const
 {
-    const std::string portText = std::to_string(port);
-    const char* keys[] = {"host", "port", "user", "dbname", nullptr};
-    const char* values[] = {socket.c_str(), portText.c_str(), superuser.c_str(), database.c_str(), nullptr};
-    PGconn* conn = PQconnectdbParams(keys, values, 0);
-    if (PQstatus(conn) != CONNECTION_OK) {
-        std::string msg = PQerrorMessage(conn);
-        PQfinish(conn);
-        throw std::runtime_error("admin connect: " + msg);
-    }
-    PGresult* res = PQexec(conn, sql.c_str());
+    const ConnectionPairList pairs = {
+        {"host", socket}, {"port", std::to_string(port)}, {"user", superuser}, {"dbname", database}};
+    PqReply reply = AskLibPq(pairs, &sql);
+    if (!reply.connected)
+        throw std::runtime_error("admin connect: " + reply.connectError);
     // A multi-statement text yields the last result; earlier failures still show in the status.
-    const ExecStatusType st = PQresultStatus(res);
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-        std::string msg = PQerrorMessage(conn);
-        PQclear(res);
-        PQfinish(conn);
-        throw std::runtime_error("admin sql: " + msg + " in: " + sql);
-    }
-    Rows rows;
-    for (int r = 0; r < PQntuples(res); ++r) {
-        std::vector<std::string> row;
-        for (int c = 0; c < PQnfields(res); ++c)
-            row.emplace_back(PQgetvalue(res, r, c));
-        rows.push_back(std::move(row));
-    }
-    PQclear(res);
-    PQfinish(conn);
-    return rows;
+    if (!reply.succeeded)
+        throw std::runtime_error("admin sql: " + reply.execError + " in: " + sql);
+    return std::move(reply.rows);
 }
 
 std::string TestServer::FreshDatabase(const std::string& name) const
@@ -82,6 +65,16 @@ std::string TestServer::FreshDatabase(const std::string& name) const
     Admin("DROP DATABASE IF EXISTS \"" + name + "\" WITH (FORCE)");
     Admin("CREATE DATABASE \"" + name + "\"");
     return name;
+}
+
+int TestServer::SessionsSettledAt(const std::string& database, int expected) const
+{
+    int count = -1;
+    WaitUntil([&] {
+        count = std::stoi(Admin("SELECT count(*) FROM pg_stat_activity WHERE datname = '" + database + "'").at(0).at(0));
+        return count == expected;
+    });
+    return count;
 }
 
 size_t TestServer::LogMark() const
@@ -92,37 +85,29 @@ size_t TestServer::LogMark() const
 
 std::string TestServer::LogSince(size_t mark) const
 {
-    // The server writes its log asynchronously; give it a moment to catch up.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    std::ifstream in(log, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string all = ss.str();
-    return mark < all.size() ? all.substr(mark) : std::string();
+    // Sessions write their own log lines, each before the statement runs; once the marker is
+    // in, so is every line logged before it was sent.
+    static std::atomic<int> count{0};
+    const std::string marker = "log-marker-" + std::to_string(getpid()) + "-" + std::to_string(++count) + "-" +
+                               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    Admin("SELECT '" + marker + "'");
+    std::string text;
+    if (!WaitUntil([&] {
+            text = ReadFileFrom(log, mark);
+            const size_t at = text.find(marker);
+            return at != std::string::npos && text.find('\n', at) != std::string::npos;
+        }))
+        throw std::runtime_error("server log " + log + ": the marker " + marker + " did not arrive within ten seconds");
+    return text;
+}
+
+std::vector<std::string> TestServer::StatementsOfEndedSessions(size_t mark, const std::string& database,
+                                                               int sessions) const
+{
+    return SessionStatements(EntriesOfEndedSessions(log, mark, database, sessions), database);
 }
 
 std::vector<std::string> TestServer::StatementsSince(size_t mark, const std::string& database) const
 {
-    std::vector<std::string> out;
-    const std::string text = LogSince(mark);
-    const std::string tag = "@" + database + " LOG:  statement: ";
-    size_t pos = 0;
-    while ((pos = text.find(tag, pos)) != std::string::npos) {
-        pos += tag.size();
-        // A statement runs until the next log line, which starts with a timestamp "20".
-        size_t end = pos;
-        for (;;) {
-            end = text.find('\n', end);
-            if (end == std::string::npos) {
-                end = text.size();
-                break;
-            }
-            if (end + 3 > text.size() || text.compare(end + 1, 2, "20") == 0)
-                break;
-            ++end;
-        }
-        out.push_back(text.substr(pos, end - pos));
-        pos = end;
-    }
-    return out;
+    return SessionStatements(LogEntries(LogSince(mark)), database);
 }

@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "Exceptions.h"
+#include "GuiTestMain.h"
 #include "LibPqProbe.h"
 #include "TApplication.h"
 #include "TButton.h"
@@ -31,8 +32,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-std::vector<MessageBoxRequest>& ShownBoxes();
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TApplication.h"
+#include "GuiTestMain.h"
 #include "TForm.h"
 
 #include <QApplication>
@@ -9,9 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <vector>
-
-// Every message box shown since the test began; the hook never blocks.
-std::vector<MessageBoxRequest>& ShownBoxes();
 
 // Shows the form and waits until its window is active, so keys and focus behave as for a user.
 inline bool ShowActive(TForm& form)

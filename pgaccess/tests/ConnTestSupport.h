@@ -2,18 +2,17 @@
 
 #include "EPSQLDatabaseError.h"
 #include "FakePgServer.h"
+#include "LibPq.h"
 #include "LibPqProbe.h"
 #include "TPSQLDatabase.h"
 #include "TestServer.h"
+#include "TestHelpers.h"
 
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 // A connection like the window's: named PSQLDatabase1, closing with its last user.
@@ -55,36 +54,10 @@ inline std::string PSQLErrorOf(const std::function<void()>& f, uint16_t* resultC
     return {};
 }
 
+// Read through the loaded library: the test programs do not link libpq.
 inline std::string Value(const PgResult& result, int row = 0, int column = 0)
 {
-    return PQgetvalue(result.get(), row, column);
-}
-
-inline bool WaitUntil(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 200; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
-
-// The statements of `sessions` sessions of a database that have ended since `mark`, read once
-// the server has logged their ends (its log trails behind under load).
-inline std::vector<std::string> StatementsOfEndedSessions(const TestServer& server, size_t mark,
-                                                          const std::string& database, int sessions = 1)
-{
-    const std::string end = "@" + database + " LOG:  disconnection:";
-    for (int i = 0; i < 50; ++i) {
-        const std::string log = server.LogSince(mark);
-        int ended = 0;
-        for (size_t pos = log.find(end); pos != std::string::npos; pos = log.find(end, pos + 1))
-            ++ended;
-        if (ended >= sessions)
-            break;
-    }
-    return server.StatementsSince(mark, database);
+    return LibPq::Load().PQgetvalue(result.get(), row, column);
 }
 
 inline const std::string kCodeLine = "\r\nPostgreSQL Error Code: (1)";

@@ -35,7 +35,7 @@ TEST(Connect, SetsUpTheSessionInOrderAndForgetsItOnClose)
     EXPECT_EQ(db->CommandTimeout(), 0u);
     EXPECT_TRUE(db->ByteaHex());
     db->Close();
-    EXPECT_EQ(StatementsOfEndedSessions(Server(), mark, name), kSetUp);
+    EXPECT_EQ(Server().StatementsOfEndedSessions(mark, name), kSetUp);
     EXPECT_FALSE(db->Connected());
     EXPECT_EQ(db->ServerVersion(), "");
     EXPECT_EQ(db->CharSet(), "WIN1252");
@@ -68,7 +68,7 @@ TEST(Connect, OpenCloseOpenLoadsOnceAndSetsUpTwice)
     EXPECT_EQ(LibPq::LoadCount(), loadsAfterFirst);
     Statements twice = kSetUp;
     twice.insert(twice.end(), kSetUp.begin(), kSetUp.end());
-    EXPECT_EQ(StatementsOfEndedSessions(Server(), mark, name, 2), twice);
+    EXPECT_EQ(Server().StatementsOfEndedSessions(mark, name, 2), twice);
 }
 
 struct SslCase {
@@ -93,50 +93,83 @@ TEST_P(SslMode, ReachesTheServer)
 
 INSTANTIATE_TEST_SUITE_P(Modes, SslMode, testing::Values(SslCase{sslRequire, "t"}, SslCase{sslDisable, "f"}));
 
-// Each failure is libpq's own text, then the code line; nothing stays connected.
-TEST(ConnectFailure, RequireAgainstAServerWithoutSsl)
+struct ConnectFailureCase {
+    const char* name;
+    // Makes the connection that must fail; `password` gets the password it was given, if any.
+    std::function<std::unique_ptr<TPSQLDatabase>(std::string& password)> make;
+    const char* says;                                 // part of libpq's text
+    std::function<void(TPSQLDatabase&)> mend = nullptr; // settings with which the next open connects
+};
+
+void PrintTo(const ConnectFailureCase& c, std::ostream* os)
 {
-    auto db = NewDatabase("127.0.0.1", TestServer::NoSsl().port, "postgres");
-    db->SetSSLMode(sslRequire);
+    *os << c.name;
+}
+
+class ConnectFailure : public testing::TestWithParam<ConnectFailureCase> {};
+
+// Each failure is libpq's own text, then the code line; no password shows; nothing stays connected.
+TEST_P(ConnectFailure, IsLibPqsTextAndTheCodeLine)
+{
+    const ConnectFailureCase& c = GetParam();
+    std::string password;
+    auto db = c.make(password);
     const std::string expected = LibPqConnectError(*db);
-    EXPECT_NE(expected.find("SSL"), std::string::npos) << expected;
-    EXPECT_EQ(PSQLErrorOf([&] { db->Open(); }), expected + kCodeLine);
+    const std::string message = PSQLErrorOf([&] { db->Open(); });
+    EXPECT_EQ(message, expected + kCodeLine);
+    EXPECT_NE(message.find(c.says), std::string::npos) << message;
+    for (const std::string& secret : {password, Server().scramPassword})
+        if (!secret.empty()) {
+            EXPECT_EQ(message.find(secret), std::string::npos) << "a password shows in: " << message;
+        }
     EXPECT_FALSE(db->Connected());
     EXPECT_EQ(db->ServerVersion(), "");
-}
-
-TEST(ConnectFailure, WrongPasswordNeverShowsThePassword)
-{
-    const std::string wrong = "wrong-" + Server().scramPassword;
-    auto db = NewDatabase("127.0.0.1", Server().port, "postgres", Server().scramUser);
-    db->SetUserPassword(wrong);
-    const std::string expected = LibPqConnectError(*db);
-    const std::string message = PSQLErrorOf([&] { db->Open(); });
-    EXPECT_EQ(message, expected + kCodeLine);
-    EXPECT_NE(message.find("password authentication failed for user \"quarnel_scram\""), std::string::npos);
-    EXPECT_EQ(message.find(wrong), std::string::npos);
-    EXPECT_EQ(message.find(Server().scramPassword), std::string::npos);
-    EXPECT_FALSE(db->Connected());
 
     // The next attempt is a new one, with the settings then in force.
-    db->SetUserPassword(Server().scramPassword);
-    db->Open();
-    EXPECT_TRUE(db->Connected());
+    if (c.mend) {
+        c.mend(*db);
+        db->Open();
+        EXPECT_TRUE(db->Connected());
+    }
 }
 
-TEST(ConnectFailure, RefusedPort)
-{
-    const RefusingPort closed;
-    auto db = NewDatabase("127.0.0.1", closed.Port(), "postgres");
-    db->SetUserPassword("s3cret-pw");
-    const std::string expected = LibPqConnectError(*db);
-    const std::string message = PSQLErrorOf([&] { db->Open(); });
-    EXPECT_EQ(message, expected + kCodeLine);
-    EXPECT_NE(message.find("Connection refused"), std::string::npos);
-    EXPECT_EQ(message.find("s3cret-pw"), std::string::npos);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ConnectFailure,
+    testing::Values(
+        ConnectFailureCase{"RequireAgainstAServerWithoutSsl",
+                           [](std::string&) {
+                               auto db = NewDatabase("127.0.0.1", TestServer::NoSsl().port, "postgres");
+                               db->SetSSLMode(sslRequire);
+                               return db;
+                           },
+                           "SSL"},
+        ConnectFailureCase{"WrongPassword",
+                           [](std::string& password) {
+                               password = "wrong-" + Server().scramPassword;
+                               auto db = NewDatabase("127.0.0.1", Server().port, "postgres", Server().scramUser);
+                               db->SetUserPassword(password);
+                               return db;
+                           },
+                           "password authentication failed for user \"quarnel_scram\"",
+                           [](TPSQLDatabase& db) { db.SetUserPassword(Server().scramPassword); }},
+        ConnectFailureCase{"RefusedPort",
+                           [](std::string& password) {
+                               static const RefusingPort closed;
+                               password = "s3cret-pw";
+                               auto db = NewDatabase("127.0.0.1", closed.Port(), "postgres");
+                               db->SetUserPassword(password);
+                               return db;
+                           },
+                           "Connection refused"},
+        // The name is never read as a connection string.
+        ConnectFailureCase{"DatabaseNameWithSettingsInIt",
+                           [](std::string&) {
+                               return NewDatabase(Server().socket, Server().port, "host=elsewhere port=1");
+                           },
+                           "database \"host=elsewhere port=1\" does not exist"}),
+    [](const testing::TestParamInfo<ConnectFailureCase>& p) { return std::string(p.param.name); });
 
-TEST(ConnectFailure, SilentListenerEndsWithTheConnectTimeout)
+TEST(ConnectTimeout, SilentListenerEndsTheAttempt)
 {
     const FakePgServer silent(FakePgOptions{.silent = true});
     auto db = NewDatabase(silent);
@@ -153,7 +186,7 @@ TEST(ConnectFailure, SilentListenerEndsWithTheConnectTimeout)
 }
 
 // libpq takes C strings: a value with a NUL must not log in with the part before it.
-TEST(ConnectFailure, NulInASettingIsRefusedBeforeConnecting)
+TEST(ConnectRefusal, NulInASettingIsRefusedBeforeConnecting)
 {
     auto db = NewDatabase("127.0.0.1", Server().port, "postgres", Server().scramUser);
     db->SetUserPassword(Server().scramPassword + std::string("\0tail", 5));
@@ -179,13 +212,6 @@ TEST(Session, NulInAStatementIsRefusedAndNothingIsSent)
     EXPECT_EQ(Server().LogSince(mark).find("nul-probe"), std::string::npos);
 }
 
-TEST(ConnectFailure, DatabaseNameIsNeverAConnectionString)
-{
-    auto db = NewDatabase(Server().socket, Server().port, "host=elsewhere port=1");
-    const std::string message = PSQLErrorOf([&] { db->Open(); });
-    EXPECT_NE(message.find("database \"host=elsewhere port=1\" does not exist"), std::string::npos) << message;
-}
-
 TEST(ClientEncoding, RefusedNameLeavesTheServersInUpperCase)
 {
     const std::string name = Server().FreshDatabase("pgaccess_conn_noenc");
@@ -195,7 +221,7 @@ TEST(ClientEncoding, RefusedNameLeavesTheServersInUpperCase)
     db->Open();
     EXPECT_EQ(db->CharSet(), "UTF8");
     db->Close();
-    const Statements statements = StatementsOfEndedSessions(Server(), mark, name);
+    const Statements statements = Server().StatementsOfEndedSessions(mark, name);
     ASSERT_EQ(statements.size(), 4u);
     EXPECT_EQ(statements[2], "set client_encoding to 'NOSUCHENC'");
     EXPECT_EQ(statements[3], "SELECT set_config('statement_timeout', '0', false)");
@@ -209,7 +235,7 @@ TEST(ClientEncoding, EmptyCharSetReadsTheSessionsEncoding)
     db->Open();
     EXPECT_EQ(db->CharSet(), "UTF8");
     db->Close();
-    EXPECT_EQ(StatementsOfEndedSessions(Server(), mark, name), (Statements{kSetUp[0], kSetUp[1], kSetUp[3]}));
+    EXPECT_EQ(Server().StatementsOfEndedSessions(mark, name), (Statements{kSetUp[0], kSetUp[1], kSetUp[3]}));
 }
 
 TEST(Session, FailingStatementKeepsTheServersFields)

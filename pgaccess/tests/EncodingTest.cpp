@@ -44,8 +44,8 @@ TEST_F(Win1252Database, ValuesComeBackAsUtf8)
     EXPECT_EQ(db->CharSet(), "WIN1252");
     const PgResult rows = db->Execute("SELECT v FROM t");
     EXPECT_EQ(Value(rows), "M\xFCller \x80"); // libpq hands over the client encoding's bytes
-    EXPECT_EQ(db->ToUtf8(PQgetvalue(rows.get(), 0, 0), static_cast<size_t>(PQgetlength(rows.get(), 0, 0))),
-              "M\u00fcller \u20ac");
+    const std::string bytes = Value(rows);
+    EXPECT_EQ(db->ToUtf8(bytes.data(), bytes.size()), "M\u00fcller \u20ac");
     EXPECT_EQ(Value(db->Execute("SELECT count(*) FROM t WHERE v = 'M\u00fcller \u20ac'")), "1");
     EXPECT_EQ(db->EscapeString("O'M\u00fcller"), "O''M\u00fcller");
 }
@@ -76,7 +76,7 @@ TEST_F(Win1252Database, UnrepresentableCharacterIsRefusedBeforeSending)
     EXPECT_EQ(db->ExecuteIgnoringFailure("SELECT '\u03a9'"), nullptr);
     EXPECT_TRUE(db->Connected());
     db->Close();
-    EXPECT_TRUE(StatementsOfEndedSessions(Server(), mark, name_).empty());
+    EXPECT_TRUE(Server().StatementsOfEndedSessions(mark, name_).empty());
 }
 
 TEST_F(Win1252Database, Utf8SessionLeavesTheRefusalToTheServer)

@@ -8,11 +8,11 @@
 
 #include <QPlainTextEdit>
 
-#include <libpq-fe.h>
-
 #include <cctype>
 #include <cstdio>
 #include <random>
+#include <ranges>
+#include <string_view>
 #include <set>
 #include <sstream>
 
@@ -61,38 +61,6 @@ std::string Printable(const std::string& text)
     return out;
 }
 
-// Parses quoted identifiers joined by "." from `pos`, as the server reads them.
-std::optional<std::vector<std::string>> QuotedIdentifiers(const std::string& text, size_t& pos)
-{
-    std::vector<std::string> parts;
-    for (;;) {
-        if (pos >= text.size() || text[pos] != '"')
-            return std::nullopt;
-        ++pos;
-        std::string part;
-        for (;;) {
-            if (pos >= text.size())
-                return std::nullopt;
-            if (text[pos] == '"') {
-                if (pos + 1 < text.size() && text[pos + 1] == '"') {
-                    part += '"';
-                    pos += 2;
-                    continue;
-                }
-                ++pos;
-                break;
-            }
-            part += text[pos++];
-        }
-        parts.push_back(part);
-        if (pos < text.size() && text[pos] == '.') {
-            ++pos;
-            continue;
-        }
-        return parts;
-    }
-}
-
 // Parses a standard string literal ('' for a quote) from `pos`.
 std::optional<std::string> StringLiteral(const std::string& text, size_t& pos)
 {
@@ -115,36 +83,48 @@ std::optional<std::string> StringLiteral(const std::string& text, size_t& pos)
     return std::nullopt;
 }
 
-// The name parts a typed table name stands for: split at every ".", one outer quote removed each side.
-std::vector<std::string> NameParts(const std::string& typed)
+// A text as a standard string literal.
+std::string Literal(const std::string& text)
 {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t dot = typed.find('.', start);
-        std::string part = typed.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-        if (!part.empty() && part.front() == '"')
-            part.erase(0, 1);
-        if (!part.empty() && part.back() == '"')
-            part.pop_back();
-        parts.push_back(part);
-        if (dot == std::string::npos)
-            return parts;
-        start = dot + 1;
-    }
+    std::string out = "'";
+    for (const char c : text)
+        out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
 }
 
-// Schema and table for the lookups by name: every quote removed, split at the first ".".
-std::pair<std::string, std::string> LookupParts(const std::string& typed)
+// The quoted form the name should reach the server in, made by the server's own quote_ident: each
+// "."-separated part of the typed text, less one double quote at either end, always enclosed in
+// double quotes (a leading X forces quote_ident to quote; it is taken out again after).
+std::string ServerQuoted(const TestServer& server, const std::string& typed)
 {
-    std::string bare;
-    for (const char c : typed)
-        if (c != '"')
-            bare += c;
+    std::string select;
+    for (const auto part : std::views::split(typed, '.')) {
+        std::string_view meant(part.begin(), part.end());
+        if (meant.starts_with('"'))
+            meant.remove_prefix(1);
+        if (meant.ends_with('"'))
+            meant.remove_suffix(1);
+        select += select.empty() ? "SELECT " : ", ";
+        select += "quote_ident('X' || " + Literal(std::string(meant)) + ")";
+    }
+    const TestServer::Rows rows = server.Admin(select);
+    std::string quoted;
+    for (const std::string& column : rows.at(0)) {
+        EXPECT_TRUE(column.starts_with("\"X")) << column;
+        quoted += (quoted.empty() ? "\"" : ".\"") + column.substr(2);
+    }
+    return quoted;
+}
+
+// Schema and table for the lookups by name: the name without its double quotes, cut at its first ".".
+std::pair<std::string, std::string> LookupParts(std::string typed)
+{
+    std::erase(typed, '"');
+    const std::string_view bare = typed;
     const size_t dot = bare.find('.');
-    if (dot == std::string::npos)
-        return {"%", bare};
-    return {bare.substr(0, dot), bare.substr(dot + 1)};
+    return dot == std::string_view::npos ? std::pair<std::string, std::string>{"%", typed}
+                                         : std::pair<std::string, std::string>{std::string(bare.substr(0, dot)),
+                                                                               std::string(bare.substr(dot + 1))};
 }
 
 struct Piece {
@@ -190,9 +170,10 @@ protected:
     }
 };
 
-// Checks that a session's statements are the program's own, with the name only inside quoted
-// identifiers and string literals; counts the first reads.
-void CheckStatements(const std::vector<std::string>& statements, const std::string& typed, int& firstReads)
+// Checks that a session's statements are the program's own, with the name only in its quoted
+// form and inside string literals; counts the first reads.
+void CheckStatements(const std::vector<std::string>& statements, const std::string& typed, const std::string& quoted,
+                     int& firstReads)
 {
     static const std::set<std::string> setUp = {
         "SET DateStyle TO 'ISO, MDY'",
@@ -205,26 +186,23 @@ void CheckStatements(const std::vector<std::string>& statements, const std::stri
         "SELECT a.attnum, a.attrelid, ",
         "SELECT ic.relname, i.indisunique, i.indkey, i.indisprimary FROM ",
     };
-    const std::vector<std::string> parts = NameParts(typed);
+    const std::string read = "SELECT * FROM " + quoted + "\r\n";
     const auto [schema, table] = LookupParts(typed);
     firstReads = 0;
     for (const std::string& s : statements) {
         SCOPED_TRACE("statement: " + Printable(s));
         if (setUp.count(s))
             continue;
-        if (StartsWith(s, "SELECT * FROM ")) {
-            size_t pos = std::string("SELECT * FROM ").size();
-            const auto received = QuotedIdentifiers(s, pos);
-            ASSERT_TRUE(received) << "the name is not one run of quoted identifiers";
-            EXPECT_EQ(*received, parts) << "one quoted identifier per name part";
-            const std::string rest = s.substr(pos);
-            if (rest == "\r\nLIMIT 1\r\n")
+        if (s.starts_with("SELECT * FROM ")) {
+            ASSERT_TRUE(s.starts_with(read)) << "the name is not in the server's quoted form " << Printable(quoted);
+            const std::string rest = s.substr(read.size());
+            if (rest == "LIMIT 1\r\n")
                 ++firstReads;
             else
-                EXPECT_TRUE(rest == "\r\n" || StartsWith(rest, "\r\nORDER BY \r\n")) << "after the name";
+                EXPECT_TRUE(rest.empty() || rest.starts_with("ORDER BY \r\n")) << "after the name";
             continue;
         }
-        if (StartsWith(s, "SELECT c.oid, ")) {
+        if (s.starts_with("SELECT c.oid, ")) {
             size_t pos = s.find(" c.relname = ");
             ASSERT_NE(pos, std::string::npos);
             pos += std::string(" c.relname = ").size();
@@ -241,7 +219,7 @@ void CheckStatements(const std::vector<std::string>& statements, const std::stri
         }
         bool known = false;
         for (const char* head : catalogueHeads)
-            known = known || StartsWith(s, head);
+            known = known || s.starts_with(head);
         EXPECT_TRUE(known) << "a statement the program does not send";
     }
 }
@@ -273,21 +251,21 @@ TEST_F(BadInput, RandomTableNamesReachTheServerOnlyAsQuotedIdentifiers)
         const std::optional<std::string> logged = ClickOpen();
         if (TableShown())
             ClickClose();
-        const std::vector<std::string> statements = StatementsOfEndedSessions(server, mark, db);
+        const std::vector<std::string> statements = server.StatementsOfEndedSessions(mark, db);
 
         if (!name.firstRefused.empty()) {
             ASSERT_TRUE(logged);
-            EXPECT_TRUE(StartsWith(*logged, "DBI Error Code: (9986)\r\n")) << *logged;
+            EXPECT_TRUE(logged->starts_with("DBI Error Code: (9986)\r\n")) << *logged;
             EXPECT_TRUE(Contains(*logged, "'" + name.firstRefused + "'")) << *logged;
-            EXPECT_TRUE(EndsWith(*logged, " \r\nInvalid parameter.")) << *logged;
+            EXPECT_TRUE(logged->ends_with(" \r\nInvalid parameter.")) << *logged;
             for (const std::string& s : statements)
-                EXPECT_FALSE(StartsWith(s, "SELECT * FROM ") || StartsWith(s, "SELECT c.oid, ")) << Printable(s);
+                EXPECT_FALSE(s.starts_with("SELECT * FROM ") || s.starts_with("SELECT c.oid, ")) << Printable(s);
         } else {
             int firstReads = 0;
-            CheckStatements(statements, typed, firstReads);
+            CheckStatements(statements, typed, ServerQuoted(server, typed), firstReads);
             EXPECT_EQ(firstReads, 1) << "exactly one first read";
         }
-        EXPECT_EQ(SessionsSettledAt(server, db, 0), 0);
+        EXPECT_EQ(server.SessionsSettledAt(db, 0), 0);
     }
     EXPECT_EQ(server.Admin("SELECT x FROM sentinel", db), TestServer::Rows{{"42"}});
     EXPECT_EQ(server.Admin(relationsSql, db)[0][0], relations);
@@ -304,13 +282,10 @@ TEST_F(BadInput, NamesInWin1252ReachTheServerAndOthersAreRefusedByTheProgram)
 
     // Missing: the server's refusal, as libpq gives it in the client encoding, read back.
     const std::string firstRead = "SELECT * FROM \"M\xFCller\"\r\nLIMIT 1\r\n";
-    PGconn* direct = PQconnectdb(("host=127.0.0.1 port=" + std::to_string(server.port) + " dbname=" + db +
-                                  " user=postgres sslmode=disable client_encoding=WIN1252")
-                                     .c_str());
-    ASSERT_EQ(PQstatus(direct), CONNECTION_OK);
-    PQclear(PQexec(direct, firstRead.c_str()));
-    const std::string refusal = PQerrorMessage(direct);
-    PQfinish(direct);
+    const std::string refusal = LibPqStatementError({{"host", "127.0.0.1"}, {"port", std::to_string(server.port)},
+                                                     {"dbname", db}, {"user", "postgres"}, {"sslmode", "disable"},
+                                                     {"client_encoding", "WIN1252"}},
+                                                    firstRead);
     ASSERT_TRUE(Contains(refusal, "does not exist")) << refusal;
 
     const std::optional<std::string> logged = ClickOpen();
@@ -329,12 +304,12 @@ TEST_F(BadInput, NamesInWin1252ReachTheServerAndOthersAreRefusedByTheProgram)
     form->Edit4->SetText("\xE8\xA1\xA8");
     const std::optional<std::string> refused = ClickOpen();
     ASSERT_TRUE(refused);
-    EXPECT_TRUE(StartsWith(*refused, "DBI Error Code: (9986)\r\n")) << *refused;
+    EXPECT_TRUE(refused->starts_with("DBI Error Code: (9986)\r\n")) << *refused;
     EXPECT_TRUE(Contains(*refused, "'\xE8\xA1\xA8'")) << *refused;
-    EXPECT_TRUE(EndsWith(*refused, " \r\nInvalid parameter.")) << *refused;
+    EXPECT_TRUE(refused->ends_with(" \r\nInvalid parameter.")) << *refused;
     EXPECT_FALSE(TableShown());
     EXPECT_FALSE(form->PSQLDatabase1->Connected());
-    EXPECT_EQ(SessionsSettledAt(server, db, 0), 0);
+    EXPECT_EQ(server.SessionsSettledAt(db, 0), 0);
 
     form->Edit4->SetText("users");
     EXPECT_EQ(ClickOpen(), std::nullopt) << "the window goes on";
@@ -501,8 +476,8 @@ TEST_F(BadInput, BytesThatAreNotUtf8FromARealServer)
     const std::optional<std::string> logged = ClickOpen();
     ASSERT_TRUE(logged);
     const std::string message = "bad " + kReplacement + "\xC3\xBF" + kReplacement + " bytes, then the rest";
-    EXPECT_TRUE(StartsWith(*logged, "ERROR:  " + message)) << *logged;
-    EXPECT_TRUE(EndsWith(*logged, kCodeLine)) << *logged;
+    EXPECT_TRUE(logged->starts_with("ERROR:  " + message)) << *logged;
+    EXPECT_TRUE(logged->ends_with(kCodeLine)) << *logged;
     const std::string shown = form->Memo1->Editor()->toPlainText().toStdString();
     EXPECT_TRUE(Contains(shown, message)) << shown;
     server.Admin("DROP DATABASE " + db + " WITH (FORCE)");

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <functional>
+
 namespace {
 
 // Here the allocator's noise is tens of kilobytes; a leak of half a kilobyte per cycle is more.
@@ -22,7 +24,23 @@ void ExpectNoGrowth(long before, long after)
 }
 
 
-class OpenCloseCycles : public WindowTest {};
+class OpenCloseCycles : public WindowTest {
+protected:
+    // A hundred cycles to warm up, a thousand measured: each must succeed, and afterwards no
+    // session is left and the memory has not grown.
+    static void ExpectSteady(const std::function<bool()>& cycle, const TestServer& server, const std::string& db)
+    {
+        for (int i = 0; i < 100; ++i)
+            ASSERT_TRUE(cycle()) << "warm-up cycle " << i;
+        const long before = ResidentBytes();
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_TRUE(cycle()) << "cycle " << i;
+        const long after = ResidentBytes();
+
+        EXPECT_EQ(server.SessionsSettledAt(db, 0), 0) << "sessions left on the server";
+        ExpectNoGrowth(before, after);
+    }
+};
 
 TEST_F(OpenCloseCycles, LeaveNoSessionAndNoGrowingMemory)
 {
@@ -48,15 +66,7 @@ TEST_F(OpenCloseCycles, LeaveNoSessionAndNoGrowingMemory)
         return true;
     };
 
-    for (int i = 0; i < 100; ++i)
-        ASSERT_TRUE(cycle()) << "warm-up cycle " << i;
-    const long before = ResidentBytes();
-    for (int i = 0; i < 1000; ++i)
-        ASSERT_TRUE(cycle()) << "cycle " << i;
-    const long after = ResidentBytes();
-
-    EXPECT_EQ(SessionsSettledAt(server, db, 0), 0) << "sessions left on the server";
-    ExpectNoGrowth(before, after);
+    ExpectSteady(cycle, server, db);
 }
 
 // The same for opens that the server refuses after connecting: the failure's path frees what it
@@ -80,15 +90,7 @@ TEST_F(OpenCloseCycles, RefusedOpensLeaveNoSessionAndNoGrowingMemory)
         return false;
     };
 
-    for (int i = 0; i < 100; ++i)
-        ASSERT_TRUE(cycle()) << "warm-up cycle " << i;
-    const long before = ResidentBytes();
-    for (int i = 0; i < 1000; ++i)
-        ASSERT_TRUE(cycle()) << "cycle " << i;
-    const long after = ResidentBytes();
-
-    EXPECT_EQ(SessionsSettledAt(server, db, 0), 0) << "sessions left on the server";
-    ExpectNoGrowth(before, after);
+    ExpectSteady(cycle, server, db);
 }
 
 } // namespace

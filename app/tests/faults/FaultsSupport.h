@@ -1,8 +1,10 @@
 #pragma once
 
+#include "GuiTestMain.h"
 #include "LibPqProbe.h"
 #include "TApplication.h"
 #include "TestServer.h"
+#include "TestHelpers.h"
 #include "Unit1.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +14,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-std::vector<MessageBoxRequest>& ShownBoxes();
 
 // What a user types into the window.
 struct Settings {
@@ -75,20 +75,7 @@ private:
 // users(id serial primary key, username varchar(50), nst varchar(100)) with two rows.
 void CreateUsersTable(const TestServer& server, const std::string& database, const std::string& table = "users");
 
-// The sessions a database has, once they have settled at `expected` (or after a few seconds).
-int SessionsSettledAt(const TestServer& server, const std::string& database, int expected);
-
-// The statements that the sessions of a database sent since a log mark (those the parser refused
-// included), read once `sessions` of them have ended; texts as sent, the log's tab after each line
-// break removed.
-std::vector<std::string> StatementsOfEndedSessions(const TestServer& server, size_t mark, const std::string& database,
-                                                   int sessions = 1);
-
 // The process's resident memory.
 long ResidentBytes();
-std::string ReadWholeFile(const std::string& path);
-bool Contains(const std::string& text, const std::string& part);
-bool StartsWith(const std::string& text, const std::string& head);
-bool EndsWith(const std::string& text, const std::string& tail);
 
 inline const std::string kCodeLine = "\r\nPostgreSQL Error Code: (1)";

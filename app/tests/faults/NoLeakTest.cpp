@@ -36,19 +36,19 @@ std::vector<std::string> PlacesHolding(const TForm1& form, const std::string& se
         if (Contains(box.text, secret) || Contains(box.title, secret))
             places.push_back("a message box");
     // The kernel's copy holds the environment the process started with, `environ` its changes.
-    if (Contains(ReadWholeFile("/proc/self/environ"), secret))
+    if (Contains(ReadFileFrom("/proc/self/environ"), secret))
         places.push_back("the environment at start");
     for (char** variable = environ; *variable; ++variable)
         if (Contains(*variable, secret))
             places.push_back("the environment");
-    if (Contains(ReadWholeFile("/proc/self/cmdline"), secret))
+    if (Contains(ReadFileFrom("/proc/self/cmdline"), secret))
         places.push_back("the command line");
     std::error_code ec;
     for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
         const std::filesystem::path target = std::filesystem::read_symlink(fd.path(), ec);
         if (ec || !std::filesystem::is_regular_file(target, ec))
             continue;
-        if (Contains(ReadWholeFile(target.string()), secret))
+        if (Contains(ReadFileFrom(target.string()), secret))
             places.push_back("the open file " + target.string());
     }
     return places;
@@ -105,7 +105,7 @@ TEST_F(NoLeak, APasswordStaysInItsEdit)
             << "the password edit shows the password";
         ClickClose();
     }
-    EXPECT_EQ(SessionsSettledAt(server, db, 0), 0);
+    EXPECT_EQ(server.SessionsSettledAt(db, 0), 0);
 
     // Nor does the server's log hold it: the password never travels in the clear.
     const std::string log = server.LogSince(mark);

@@ -1,12 +1,9 @@
 #include "FaultsSupport.h"
 
 #include "FakePgServer.h"
-#include "LibPq.h"
 #include "TPSQLDatabase.h"
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -91,7 +88,7 @@ TEST_F(ServerFault, ServerRestartedBetweenTwoOpens)
     EXPECT_TRUE(TableShown());
     EXPECT_EQ(ShownRows(), 2);
     EXPECT_EQ(ClickClose(), std::nullopt);
-    EXPECT_EQ(SessionsSettledAt(server, db, 0), 0);
+    EXPECT_EQ(server.SessionsSettledAt(db, 0), 0);
 }
 
 TEST_F(ServerFault, BackendTerminatedWhileTheTableIsOpen)
@@ -107,7 +104,7 @@ TEST_F(ServerFault, BackendTerminatedWhileTheTableIsOpen)
         const std::string pid = Pid(server, db);
         ASSERT_FALSE(pid.empty());
         EXPECT_EQ(server.Admin("SELECT pg_terminate_backend(" + pid + ")")[0][0], "t");
-        ASSERT_EQ(SessionsSettledAt(server, db, 0), 0);
+        ASSERT_EQ(server.SessionsSettledAt(db, 0), 0);
 
         if (closeFirst) {
             EXPECT_EQ(ClickClose(), std::nullopt) << "closing reports nothing";
@@ -119,7 +116,7 @@ TEST_F(ServerFault, BackendTerminatedWhileTheTableIsOpen)
         EXPECT_EQ(ShownRows(), 2);
         EXPECT_NE(Pid(server, db), pid);
         EXPECT_EQ(ClickClose(), std::nullopt);
-        EXPECT_EQ(SessionsSettledAt(server, db, 0), 0);
+        EXPECT_EQ(server.SessionsSettledAt(db, 0), 0);
     }
 }
 
@@ -144,46 +141,6 @@ TEST_F(ServerFault, ConnectToASilentListenerEndsWithinTheConnectTimeOut)
     EXPECT_EQ(*logged, LibPqFailure());
     EXPECT_FALSE(TableShown());
     EXPECT_FALSE(form->PSQLDatabase1->Connected());
-}
-
-TEST_F(ServerFault, LibPqMissingThenPresent)
-{
-    const TestServer& server = TestServer::Main();
-    const std::string db = server.FreshDatabase("faults_libpq");
-    CreateUsersTable(server, db);
-    Type(SettingsFor(server, db));
-
-    char pattern[] = "/tmp/quarnel-nolibpq.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
-    const std::string missing = folder + "/libpq.so.5";
-    LibPq::Unload();
-    const int loads = LibPq::LoadCount();
-
-    LibPq::SetFileName(missing);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const std::optional<std::string> logged = ClickOpen();
-        ASSERT_TRUE(logged);
-        EXPECT_TRUE(StartsWith(*logged, "Win32-Fehler. Code: 126.\n" + missing + ": ")) << *logged;
-        EXPECT_FALSE(LibPq::IsLoaded());
-        EXPECT_FALSE(TableShown());
-    }
-
-    LibPq::SetFileName("libpq.so.5");
-    EXPECT_EQ(ClickOpen(), std::nullopt) << "placed, the library loads without a restart";
-    EXPECT_TRUE(TableShown());
-    EXPECT_EQ(LibPq::LoadCount(), loads + 1);
-
-    // Gone again: the loaded library stays in use and is not loaded anew.
-    LibPq::SetFileName(missing);
-    EXPECT_EQ(ClickClose(), std::nullopt);
-    EXPECT_EQ(ClickOpen(), std::nullopt);
-    EXPECT_TRUE(TableShown());
-    EXPECT_EQ(LibPq::LoadCount(), loads + 1);
-    EXPECT_EQ(ClickClose(), std::nullopt);
-
-    LibPq::SetFileName("libpq.so.5");
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -96,8 +96,9 @@ TEST_F(TableTest, OpenCloseOpenMakesTwoSessionsOneAfterTheOther)
     EXPECT_NE(first[0][0], second[0][0]);
     EXPECT_EQ(first[0][1], "t");
     // The admin's sessions come over the socket; ours over TCP.
-    const std::vector<size_t> connected = LogLines(mark, "LOG:  connection authorized");
-    const std::vector<size_t> ended = LogLines(mark, "LOG:  disconnection", "host=127.0.0.1");
+    const std::vector<std::string> entries = EntriesOfEndedSessions(Server().log, mark, db, 2);
+    const std::vector<size_t> connected = LogLines(entries, "LOG:  connection authorized");
+    const std::vector<size_t> ended = LogLines(entries, "LOG:  disconnection", "host=127.0.0.1");
     ASSERT_EQ(connected.size(), 2u);
     ASSERT_EQ(ended.size(), 2u);
     EXPECT_LT(ended[0], connected[1]);

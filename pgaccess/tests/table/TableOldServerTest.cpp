@@ -65,18 +65,18 @@ TEST_P(TableOldServerTest, AsksAndOrdersAsTheVersionNeeds)
     TableComponents window(fake.server.Port(), "fake", "postgres");
 
     const std::string message = window.OpenMessage();
-    EXPECT_TRUE(row.message.empty() ? message.empty() : StartsWith(message, row.message)) << message;
+    EXPECT_TRUE(row.message.empty() ? message.empty() : message.starts_with(row.message)) << message;
     EXPECT_EQ(window.table->Active(), row.message.empty());
 
     const std::vector<std::string> q = fake.TableQueries();
     ASSERT_EQ(q.size(), row.fullRead.empty() ? 4u : 5u);
     EXPECT_EQ(q[0], FirstRead("users"));
-    EXPECT_TRUE(StartsWith(q[1], "SELECT a.attnum") && Contains(q[1], row.details)) << q[1];
-    EXPECT_TRUE(StartsWith(q[2], "SELECT ic.relname") && Contains(q[2], row.indexCondition)) << q[2];
+    EXPECT_TRUE(q[1].starts_with("SELECT a.attnum") && Contains(q[1], row.details)) << q[1];
+    EXPECT_TRUE(q[2].starts_with("SELECT ic.relname") && Contains(q[2], row.indexCondition)) << q[2];
     if (!row.fullRead.empty()) {
         EXPECT_EQ(q[3], row.fullRead);
     }
-    EXPECT_TRUE(StartsWith(q.back(), "SELECT c.oid, " + row.hasOids + " AS relhasoids")) << q.back();
+    EXPECT_TRUE(q.back().starts_with("SELECT c.oid, " + row.hasOids + " AS relhasoids")) << q.back();
     if (row.message.empty()) {
         EXPECT_EQ(window.Read(), (Records{{"b", "1"}, {"a", "2"}}));
         window.table->Close();
@@ -135,7 +135,7 @@ TEST(TableOldServerSessionTest, FailingSessionSetUpLeavesNoConnection)
                    FakePgServer::Error("42501", "permission denied to set parameter \"statement_timeout\""));
     TableComponents window(fake.server.Port(), "fake", "postgres");
     const std::string message = window.OpenMessage();
-    EXPECT_TRUE(StartsWith(message, "ERROR:  permission denied to set parameter")) << message;
+    EXPECT_TRUE(message.starts_with("ERROR:  permission denied to set parameter")) << message;
     EXPECT_FALSE(window.conn->Connected());
     EXPECT_TRUE(fake.server.WaitForTerminations(1));
     EXPECT_TRUE(FromFirstRead(fake.server.Queries()).empty());

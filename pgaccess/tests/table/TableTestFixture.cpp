@@ -5,8 +5,6 @@
 #include <cctype>
 #include <cstdio>
 #include <functional>
-#include <chrono>
-#include <thread>
 
 TableComponents::TableComponents(int port, const std::string& database, const std::string& user)
     : owner(std::make_unique<TComponent>())
@@ -91,47 +89,26 @@ TestServer::Rows TableTest::Sql(const std::string& sql) const
     return Server().Admin(sql, db);
 }
 
-int TableTest::SessionsSettledAt(int expected) const
-{
-    int count = -1;
-    // A finished session's server process needs a moment to leave pg_stat_activity.
-    for (int tries = 0; tries < 100; ++tries) {
-        count = std::stoi(
-            Server().Admin("SELECT count(*) FROM pg_stat_activity WHERE datname = '" + db + "'").at(0).at(0));
-        if (count == expected)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return count;
-}
-
 std::vector<std::string> TableTest::TableStatementsSince(size_t mark) const
 {
-    std::vector<std::string> statements = Server().StatementsSince(mark, db);
-    // The log indents a statement's continuation lines with a tab.
-    for (std::string& s : statements)
-        for (size_t p = s.find("\n\t"); p != std::string::npos; p = s.find("\n\t", p + 1))
-            s.erase(p + 1, 1);
-    return FromFirstRead(statements);
+    return FromFirstRead(Server().StatementsSince(mark, db));
 }
 
-std::vector<size_t> TableTest::LogLines(size_t mark, const std::string& text, const std::string& alsoContaining) const
+std::vector<size_t> TableTest::LogLines(const std::vector<std::string>& entries, const std::string& text,
+                                        const std::string& alsoContaining) const
 {
-    const std::string log = Server().LogSince(mark);
     const std::string tag = "@" + db + " " + text;
     std::vector<size_t> at;
-    for (size_t p = log.find(tag); p != std::string::npos; p = log.find(tag, p + 1)) {
-        const size_t end = log.find('\n', p);
-        if (log.substr(p, end == std::string::npos ? std::string::npos : end - p).find(alsoContaining) != std::string::npos)
-            at.push_back(p);
-    }
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (Contains(entries[i], tag) && Contains(entries[i], alsoContaining))
+            at.push_back(i);
     return at;
 }
 
 std::vector<std::string> FromFirstRead(const std::vector<std::string>& statements)
 {
     size_t first = 0;
-    while (first < statements.size() && !StartsWith(statements[first], "SELECT * FROM "))
+    while (first < statements.size() && !statements[first].starts_with("SELECT * FROM "))
         ++first;
     return {statements.begin() + static_cast<long>(first), statements.end()};
 }
@@ -147,19 +124,4 @@ std::string Repeat(const std::string& text, int times)
     for (int i = 0; i < times; ++i)
         out += text;
     return out;
-}
-
-bool StartsWith(const std::string& text, const std::string& head)
-{
-    return text.rfind(head, 0) == 0;
-}
-
-bool EndsWith(const std::string& text, const std::string& tail)
-{
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
 }

@@ -3,7 +3,9 @@
 #include "TPSQLDatabase.h"
 #include "TPSQLTable.h"
 #include "TStringField.h"
+#include "ServerLog.h"
 #include "TestServer.h"
+#include "TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +45,13 @@ protected:
     std::string OpenMessage() { return window->OpenMessage(); }
     Records Read() const { return window->Read(); }
     // Sessions on the test's database, once they have settled on the expected number (or after a while).
-    int SessionsSettledAt(int expected) const;
+    int SessionsSettledAt(int expected) const { return Server().SessionsSettledAt(db, expected); }
     // What the test's database received since a log mark, from the first read on (the session set-up dropped).
     std::vector<std::string> TableStatementsSince(size_t mark) const;
-    // Where the log lines of the test's database since a mark start that begin with a text
-    // ("LOG:  disconnection") and contain another.
-    std::vector<size_t> LogLines(size_t mark, const std::string& text, const std::string& alsoContaining = "") const;
+    // Which log entries of the test's database begin with a text ("LOG:  disconnection") and
+    // contain another.
+    std::vector<size_t> LogLines(const std::vector<std::string>& entries, const std::string& text,
+                                 const std::string& alsoContaining = "") const;
 
     std::string db;
     std::unique_ptr<TableComponents> window;
@@ -65,6 +68,3 @@ std::vector<std::string> FromFirstRead(const std::vector<std::string>& statement
 // "SELECT * FROM <name>\r\nLIMIT 1\r\n".
 std::string FirstRead(const std::string& name);
 std::string Repeat(const std::string& text, int times);
-bool StartsWith(const std::string& text, const std::string& head);
-bool EndsWith(const std::string& text, const std::string& tail);
-bool Contains(const std::string& text, const std::string& part);
