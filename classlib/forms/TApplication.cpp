@@ -1,5 +1,6 @@
 #include "TApplication.h"
 
+#include "ErrorReport.h"
 #include "Exceptions.h"
 #include "RegisterFormsClasses.h"
 #include "TForm.h"
@@ -14,100 +15,14 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cxxabi.h>
-#include <dlfcn.h>
 #include <memory>
-#include <typeinfo>
-#include <unistd.h>
 
 TApplication* Application = nullptr;
 
 namespace {
-
-std::string ProgramPath()
-{
-    char buffer[4096];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
-    std::string path = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string("quarnel");
-    // The kernel marks a program file replaced while it runs.
-    const std::string deleted = " (deleted)";
-    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
-        path.resize(path.size() - deleted.size());
-    return path;
-}
-
-std::string BaseName(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The longest prefix of at most `limit` bytes that does not split a UTF-8 sequence.
-std::string CutUtf8(const std::string& text, size_t limit)
-{
-    if (text.size() <= limit)
-        return text;
-    size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return text.substr(0, end);
-}
-
-std::string Hex8(std::uintptr_t value)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%08lX", static_cast<unsigned long>(value));
-    return buffer;
-}
-
-// The module an address lies in and the address counted from the module's start.
-void LocateAddress(const void* address, std::string& module, std::uintptr_t& offset)
-{
-    module = BaseName(ProgramPath());
-    offset = 0;
-    Dl_info info{};
-    if (address && dladdr(address, &info) != 0 && info.dli_fbase) {
-        if (info.dli_fname && *info.dli_fname)
-            module = BaseName(info.dli_fname);
-        offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(info.dli_fbase);
-    }
-}
-
-// Demangled type of the exception being handled; "Exception" when it cannot be told.
-std::string CurrentExceptionTypeName()
-{
-    const std::type_info* type = abi::__cxa_current_exception_type();
-    if (!type)
-        return "Exception";
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(type->name());
-}
-
-std::string ApplicationErrorText(std::exception_ptr exception)
-{
-    std::string className = "Exception";
-    std::string message;
-    const void* address = nullptr;
-    try {
-        std::rethrow_exception(exception);
-    } catch (const Exception& e) {
-        className = e.ClassName();
-        message = e.Message();
-        address = e.RaiseAddress();
-    } catch (...) {
-        className = CurrentExceptionTypeName();
-    }
-    std::string module;
-    std::uintptr_t offset = 0;
-    LocateAddress(address, module, offset);
-    std::string text = "Exception " + className + " in Modul " + module + " bei " + Hex8(offset) + ".\n" + message;
-    if (!message.empty() && message.back() != '.')
-        text += '.';
-    return CutUtf8(text, 1023);
-}
 
 MessageBoxHook& Hook()
 {
@@ -177,7 +92,7 @@ void FatalStartMessage(QtMsgType type, const QMessageLogContext&, const QString&
 {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     if (type == QtFatalMsg) {
-        std::fputs("Runtime error 217 at 00000000\n", stderr);
+        std::fprintf(stderr, "%s\n", RuntimeErrorText(nullptr).c_str());
         std::_Exit(217);
     }
 }
@@ -222,26 +137,14 @@ void ShowMessageBox(const MessageBoxRequest& request)
 
 std::string ApplicationTitleFromPath(const std::string& path)
 {
-    std::string name = BaseName(CutUtf8(path, 255));
-    const size_t dot = name.find('.');
-    if (dot != std::string::npos)
-        name.resize(dot);
-    std::string title;
-    for (size_t i = 0; i < name.size();) {
-        char32_t cp = 0;
-        const size_t length = Utf8Sequence(reinterpret_cast<const unsigned char*>(name.data()) + i, name.size() - i, cp);
-        if (length == 0) {
-            // A byte outside any sequence has no case: kept as it is.
-            title += name[i++];
-            continue;
-        }
-        if (i == 0)
-            title.append(name, 0, length);
-        else
-            AppendUtf8(title, QChar::toLower(cp));
-        i += length;
-    }
-    return title;
+    std::string name = CutUtf8(path, 255);
+    name.erase(0, name.rfind('/') + 1);
+    name.resize(std::min(name.find('.'), name.size()));
+    if (name.empty())
+        return name;
+    char32_t cp = 0;
+    const size_t first = std::max<size_t>(1, Utf8Sequence(reinterpret_cast<const unsigned char*>(name.data()), name.size(), cp));
+    return name.substr(0, first) + MapUtf8(name.substr(first), [](char32_t c) -> char32_t { return QChar::toLower(c); });
 }
 
 namespace {
@@ -362,29 +265,13 @@ void HandleCurrentException() noexcept
         Application->HandleException(std::current_exception());
 }
 
-const void* ExceptionAddress(std::exception_ptr exception) noexcept
-{
-    if (!exception)
-        return nullptr;
-    try {
-        std::rethrow_exception(exception);
-    } catch (const Exception& e) {
-        return e.RaiseAddress();
-    } catch (...) {
-    }
-    return nullptr;
-}
-
 void ShowRuntimeError(const void* address) noexcept
 {
     try {
-        std::string module;
-        std::uintptr_t offset = 0;
-        LocateAddress(address, module, offset);
         MessageBoxRequest request;
         request.kind = MessageBoxRequest::Kind::RuntimeError;
         request.title = "Error";
-        request.text = "Runtime error 217 at " + Hex8(offset);
+        request.text = RuntimeErrorText(address);
         request.icon = MessageBoxRequest::Icon::None;
         ShowMessageBox(request);
     } catch (...) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ErrorReport.h"
 #include "ModuleTable.h"
 #include "TComponent.h"
 
@@ -103,8 +104,6 @@ template <class F> void SafeCall(F&& f) noexcept
     }
 }
 
-// Where an Exception was raised; nullptr for other objects.
-const void* ExceptionAddress(std::exception_ptr exception) noexcept;
 // "Runtime error 217 at XXXXXXXX" for a failure while the modules start or end; works without an application.
 void ShowRuntimeError(const void* address) noexcept;
 

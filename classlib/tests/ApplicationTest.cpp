@@ -33,7 +33,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TitleCase{"LeadingDot", "/x/.hidden", ""},
                       TitleCase{"Utf8FirstKept", "/x/\xC3\x89" "COLE.x", "\xC3\x89" "cole"},
                       TitleCase{"Utf8Lowered", "/x/A\xC3\x84\xC3\x96", "A\xC3\xA4\xC3\xB6"},
-                      TitleCase{"Only255Considered", "/" + std::string(299, 'A'), "A" + std::string(253, 'a')}),
+                      TitleCase{"Only255Considered", "/" + std::string(299, 'A'), "A" + std::string(253, 'a')},
+                      TitleCase{"CutKeepsWholeCharacters", "/" + std::string(253, 'A') + "\xC3\x84",
+                                "A" + std::string(252, 'a')}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Application, TitleComesFromTheProgramFile)
