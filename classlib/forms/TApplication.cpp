@@ -11,14 +11,24 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
-#include <QStyle>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSocketNotifier>
+#include <QStyle>
+#include <QThread>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 TApplication* Application = nullptr;
 
@@ -97,6 +107,25 @@ void FatalStartMessage(QtMsgType type, const QMessageLogContext&, const QString&
     }
 }
 
+QtMessageHandler qtMessages = nullptr;
+
+// Qt's xcb plugin warns that the X connection broke and then calls exit(1). The warning is the last
+// moment to end in order: an exit handler would run after the statics made since its registration
+// (the loaded libpq's among them) are already destroyed.
+void WatchForDisplayLoss(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (qtMessages)
+        qtMessages(type, context, message);
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        TApplication::EndIfDisplayLost();
+}
+
+bool DisplayConnectionBroken()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 && x11->connection() && xcb_connection_has_error(x11->connection()) != 0;
+}
+
 void InitializeForms()
 {
     if (!QApplication::instance()) {
@@ -109,10 +138,18 @@ void InitializeForms()
     QApplication::setQuitOnLastWindowClosed(false);
     RegisterFormsClasses();
     Application = new TApplication;
+    qtMessages = qInstallMessageHandler(WatchForDisplayLoss);
 }
 
 void FinalizeForms()
 {
+    qInstallMessageHandler(qtMessages);
+    if (Application && Application->DisplayLost()) {
+        // Destroying windows or the Qt application would talk to the gone display; the process ends next.
+        Application = nullptr;
+        (void)ownedQApplication.release();
+        return;
+    }
     delete Application;
     Application = nullptr;
     ownedQApplication.reset();
@@ -186,9 +223,84 @@ void TApplication::FormDestroyed(TForm* form)
         mainForm_ = nullptr;
 }
 
+// The signals that end a desktop session or ask the program to stop. The handler only writes to a
+// pipe; the event loop reads it and terminates the application as a closed main window does. A signal
+// that comes while a handler is busy waits in the pipe until the loop runs again.
+class TApplication::SessionEndSignals {
+public:
+    SessionEndSignals()
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        readEnd_ = fds[0];
+        writeEnd = fds[1];
+        notifier_ = std::make_unique<QSocketNotifier>(readEnd_, QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+            char buffer[64];
+            while (read(readEnd_, buffer, sizeof buffer) > 0) {
+            }
+            SafeCall([] {
+                if (Application)
+                    Application->Terminate();
+            });
+        });
+        for (size_t i = 0; i < kSignals.size(); ++i) {
+            struct sigaction action {};
+            action.sa_handler = Record;
+            sigemptyset(&action.sa_mask);
+            // A connect waiting for the server goes on waiting; the request is taken afterwards.
+            action.sa_flags = SA_RESTART;
+            // A signal ignored from the start (nohup, a background job) stays ignored.
+            if (sigaction(kSignals[i], nullptr, &previous_[i]) != 0 || previous_[i].sa_handler == SIG_IGN)
+                continue;
+            installed_[i] = sigaction(kSignals[i], &action, nullptr) == 0;
+        }
+    }
+
+    ~SessionEndSignals()
+    {
+        for (size_t i = 0; i < kSignals.size(); ++i)
+            if (installed_[i])
+                sigaction(kSignals[i], &previous_[i], nullptr);
+        const int writeFd = writeEnd;
+        writeEnd = -1;
+        notifier_.reset();
+        if (writeFd >= 0)
+            close(writeFd);
+        if (readEnd_ >= 0)
+            close(readEnd_);
+    }
+
+    SessionEndSignals(const SessionEndSignals&) = delete;
+    SessionEndSignals& operator=(const SessionEndSignals&) = delete;
+
+private:
+    static constexpr std::array<int, 3> kSignals{SIGTERM, SIGHUP, SIGINT};
+
+    static void Record(int signal)
+    {
+        const int saved = errno;
+        const char number = static_cast<char>(signal);
+        if (writeEnd >= 0) {
+            // A full pipe already holds a request.
+            [[maybe_unused]] const ssize_t written = write(writeEnd, &number, 1);
+        }
+        errno = saved;
+    }
+
+    static inline volatile sig_atomic_t writeEnd = -1;
+    int readEnd_ = -1;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::array<struct sigaction, 3> previous_{};
+    std::array<bool, 3> installed_{};
+};
+
 void TApplication::Run()
 {
     exitProcedurePending_ = true;
+    if (!sessionEndSignals_)
+        sessionEndSignals_ = std::make_unique<SessionEndSignals>();
     if (!mainForm_)
         return;
     mainForm_->Show();
@@ -203,14 +315,68 @@ void TApplication::Terminate()
     QCoreApplication::exit(0);
 }
 
-void TApplication::RunExitProcedure()
+bool TApplication::BeginExitProcedure()
 {
     if (!exitProcedurePending_)
-        return;
+        return false;
     exitProcedurePending_ = false;
     for (int i = 0; i < ComponentCount(); ++i)
         Component(i)->BeginDestroy();
-    DestroyComponents();
+    return true;
+}
+
+void TApplication::RunExitProcedure()
+{
+    if (BeginExitProcedure())
+        DestroyComponents();
+}
+
+void TApplication::RunExitProcedureWithoutDisplay()
+{
+    if (!BeginExitProcedure())
+        return;
+    for (int i = ComponentCount() - 1; i >= 0; --i) {
+        TComponent* owner = Component(i);
+        for (int k = owner->ComponentCount() - 1; k >= 0; --k) {
+            // A destructor may take others with it.
+            if (k >= owner->ComponentCount())
+                continue;
+            TComponent* component = owner->Component(k);
+            if (!dynamic_cast<TControl*>(component))
+                delete component;
+        }
+    }
+}
+
+void TApplication::EndIfDisplayLost() noexcept
+{
+    if (!Application || Application->displayLost_ || !Application->exitProcedurePending_)
+        return;
+    if (!qApp || QThread::currentThread() != qApp->thread() || !DisplayConnectionBroken())
+        return;
+    Application->EndWithoutDisplay();
+}
+
+void TApplication::EndWithoutDisplay() noexcept
+{
+    displayLost_ = true;
+    int exitCode = 0;
+    try {
+        RunExitProcedureWithoutDisplay();
+    } catch (...) {
+        // No box without a display: the application-error text goes to stderr.
+        std::fprintf(stderr, "%s\n", ApplicationErrorText(std::current_exception()).c_str());
+        exitCode = 1;
+    }
+    try {
+        if (remainingEndingSteps_)
+            remainingEndingSteps_();
+    } catch (...) {
+        std::fprintf(stderr, "%s\n", RuntimeErrorText(ExceptionAddress(std::current_exception())).c_str());
+        exitCode = 217;
+    }
+    std::fflush(nullptr);
+    _exit(exitCode);
 }
 
 void TApplication::HandleException(std::exception_ptr exception) noexcept
