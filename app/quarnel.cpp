@@ -27,6 +27,10 @@ int main()
         return 217;
     }
 
+    // When the display goes away while the window is open, the application ends the program by itself
+    // without the steps that need the display; the modules still end in reverse order.
+    Application->SetRemainingEndingSteps([&modules] { modules.FinalizeAll(); });
+
     int exitCode = 0;
     try {
         Application->Initialize();

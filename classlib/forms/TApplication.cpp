@@ -1,5 +1,6 @@
 #include "TApplication.h"
 
+#include "ErrorReport.h"
 #include "Exceptions.h"
 #include "RegisterFormsClasses.h"
 #include "TForm.h"
@@ -10,104 +11,28 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
-#include <QStyle>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSocketNotifier>
+#include <QStyle>
+#include <QThread>
+#include <QtGui/qguiapplication_platform.h>
 
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cxxabi.h>
-#include <dlfcn.h>
+#include <fcntl.h>
 #include <memory>
-#include <typeinfo>
 #include <unistd.h>
 
 TApplication* Application = nullptr;
 
 namespace {
-
-std::string ProgramPath()
-{
-    char buffer[4096];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
-    std::string path = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string("quarnel");
-    // The kernel marks a program file replaced while it runs.
-    const std::string deleted = " (deleted)";
-    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
-        path.resize(path.size() - deleted.size());
-    return path;
-}
-
-std::string BaseName(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The longest prefix of at most `limit` bytes that does not split a UTF-8 sequence.
-std::string CutUtf8(const std::string& text, size_t limit)
-{
-    if (text.size() <= limit)
-        return text;
-    size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return text.substr(0, end);
-}
-
-std::string Hex8(std::uintptr_t value)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%08lX", static_cast<unsigned long>(value));
-    return buffer;
-}
-
-// The module an address lies in and the address counted from the module's start.
-void LocateAddress(const void* address, std::string& module, std::uintptr_t& offset)
-{
-    module = BaseName(ProgramPath());
-    offset = 0;
-    Dl_info info{};
-    if (address && dladdr(address, &info) != 0 && info.dli_fbase) {
-        if (info.dli_fname && *info.dli_fname)
-            module = BaseName(info.dli_fname);
-        offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(info.dli_fbase);
-    }
-}
-
-// Demangled type of the exception being handled; "Exception" when it cannot be told.
-std::string CurrentExceptionTypeName()
-{
-    const std::type_info* type = abi::__cxa_current_exception_type();
-    if (!type)
-        return "Exception";
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(type->name());
-}
-
-std::string ApplicationErrorText(std::exception_ptr exception)
-{
-    std::string className = "Exception";
-    std::string message;
-    const void* address = nullptr;
-    try {
-        std::rethrow_exception(exception);
-    } catch (const Exception& e) {
-        className = e.ClassName();
-        message = e.Message();
-        address = e.RaiseAddress();
-    } catch (...) {
-        className = CurrentExceptionTypeName();
-    }
-    std::string module;
-    std::uintptr_t offset = 0;
-    LocateAddress(address, module, offset);
-    std::string text = "Exception " + className + " in Modul " + module + " bei " + Hex8(offset) + ".\n" + message;
-    if (!message.empty() && message.back() != '.')
-        text += '.';
-    return CutUtf8(text, 1023);
-}
 
 MessageBoxHook& Hook()
 {
@@ -177,9 +102,28 @@ void FatalStartMessage(QtMsgType type, const QMessageLogContext&, const QString&
 {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     if (type == QtFatalMsg) {
-        std::fputs("Runtime error 217 at 00000000\n", stderr);
+        std::fprintf(stderr, "%s\n", RuntimeErrorText(nullptr).c_str());
         std::_Exit(217);
     }
+}
+
+QtMessageHandler qtMessages = nullptr;
+
+// Qt's xcb plugin warns that the X connection broke and then calls exit(1). The warning is the last
+// moment to end in order: an exit handler would run after the statics made since its registration
+// (the loaded libpq's among them) are already destroyed.
+void WatchForDisplayLoss(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (qtMessages)
+        qtMessages(type, context, message);
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        TApplication::EndIfDisplayLost();
+}
+
+bool DisplayConnectionBroken()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 && x11->connection() && xcb_connection_has_error(x11->connection()) != 0;
 }
 
 void InitializeForms()
@@ -194,10 +138,18 @@ void InitializeForms()
     QApplication::setQuitOnLastWindowClosed(false);
     RegisterFormsClasses();
     Application = new TApplication;
+    qtMessages = qInstallMessageHandler(WatchForDisplayLoss);
 }
 
 void FinalizeForms()
 {
+    qInstallMessageHandler(qtMessages);
+    if (Application && Application->DisplayLost()) {
+        // Destroying windows or the Qt application would talk to the gone display; the process ends next.
+        Application = nullptr;
+        (void)ownedQApplication.release();
+        return;
+    }
     delete Application;
     Application = nullptr;
     ownedQApplication.reset();
@@ -222,26 +174,14 @@ void ShowMessageBox(const MessageBoxRequest& request)
 
 std::string ApplicationTitleFromPath(const std::string& path)
 {
-    std::string name = BaseName(CutUtf8(path, 255));
-    const size_t dot = name.find('.');
-    if (dot != std::string::npos)
-        name.resize(dot);
-    std::string title;
-    for (size_t i = 0; i < name.size();) {
-        char32_t cp = 0;
-        const size_t length = Utf8Sequence(reinterpret_cast<const unsigned char*>(name.data()) + i, name.size() - i, cp);
-        if (length == 0) {
-            // A byte outside any sequence has no case: kept as it is.
-            title += name[i++];
-            continue;
-        }
-        if (i == 0)
-            title.append(name, 0, length);
-        else
-            AppendUtf8(title, QChar::toLower(cp));
-        i += length;
-    }
-    return title;
+    std::string name = CutUtf8(path, 255);
+    name.erase(0, name.rfind('/') + 1);
+    name.resize(std::min(name.find('.'), name.size()));
+    if (name.empty())
+        return name;
+    char32_t cp = 0;
+    const size_t first = std::max<size_t>(1, Utf8Sequence(reinterpret_cast<const unsigned char*>(name.data()), name.size(), cp));
+    return name.substr(0, first) + MapUtf8(name.substr(first), [](char32_t c) -> char32_t { return QChar::toLower(c); });
 }
 
 namespace {
@@ -283,9 +223,84 @@ void TApplication::FormDestroyed(TForm* form)
         mainForm_ = nullptr;
 }
 
+// The signals that end a desktop session or ask the program to stop. The handler only writes to a
+// pipe; the event loop reads it and terminates the application as a closed main window does. A signal
+// that comes while a handler is busy waits in the pipe until the loop runs again.
+class TApplication::SessionEndSignals {
+public:
+    SessionEndSignals()
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        readEnd_ = fds[0];
+        writeEnd = fds[1];
+        notifier_ = std::make_unique<QSocketNotifier>(readEnd_, QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+            char buffer[64];
+            while (read(readEnd_, buffer, sizeof buffer) > 0) {
+            }
+            SafeCall([] {
+                if (Application)
+                    Application->Terminate();
+            });
+        });
+        for (size_t i = 0; i < kSignals.size(); ++i) {
+            struct sigaction action {};
+            action.sa_handler = Record;
+            sigemptyset(&action.sa_mask);
+            // A connect waiting for the server goes on waiting; the request is taken afterwards.
+            action.sa_flags = SA_RESTART;
+            // A signal ignored from the start (nohup, a background job) stays ignored.
+            if (sigaction(kSignals[i], nullptr, &previous_[i]) != 0 || previous_[i].sa_handler == SIG_IGN)
+                continue;
+            installed_[i] = sigaction(kSignals[i], &action, nullptr) == 0;
+        }
+    }
+
+    ~SessionEndSignals()
+    {
+        for (size_t i = 0; i < kSignals.size(); ++i)
+            if (installed_[i])
+                sigaction(kSignals[i], &previous_[i], nullptr);
+        const int writeFd = writeEnd;
+        writeEnd = -1;
+        notifier_.reset();
+        if (writeFd >= 0)
+            close(writeFd);
+        if (readEnd_ >= 0)
+            close(readEnd_);
+    }
+
+    SessionEndSignals(const SessionEndSignals&) = delete;
+    SessionEndSignals& operator=(const SessionEndSignals&) = delete;
+
+private:
+    static constexpr std::array<int, 3> kSignals{SIGTERM, SIGHUP, SIGINT};
+
+    static void Record(int signal)
+    {
+        const int saved = errno;
+        const char number = static_cast<char>(signal);
+        if (writeEnd >= 0) {
+            // A full pipe already holds a request.
+            [[maybe_unused]] const ssize_t written = write(writeEnd, &number, 1);
+        }
+        errno = saved;
+    }
+
+    static inline volatile sig_atomic_t writeEnd = -1;
+    int readEnd_ = -1;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::array<struct sigaction, 3> previous_{};
+    std::array<bool, 3> installed_{};
+};
+
 void TApplication::Run()
 {
     exitProcedurePending_ = true;
+    if (!sessionEndSignals_)
+        sessionEndSignals_ = std::make_unique<SessionEndSignals>();
     if (!mainForm_)
         return;
     mainForm_->Show();
@@ -300,14 +315,68 @@ void TApplication::Terminate()
     QCoreApplication::exit(0);
 }
 
-void TApplication::RunExitProcedure()
+bool TApplication::BeginExitProcedure()
 {
     if (!exitProcedurePending_)
-        return;
+        return false;
     exitProcedurePending_ = false;
     for (int i = 0; i < ComponentCount(); ++i)
         Component(i)->BeginDestroy();
-    DestroyComponents();
+    return true;
+}
+
+void TApplication::RunExitProcedure()
+{
+    if (BeginExitProcedure())
+        DestroyComponents();
+}
+
+void TApplication::RunExitProcedureWithoutDisplay()
+{
+    if (!BeginExitProcedure())
+        return;
+    for (int i = ComponentCount() - 1; i >= 0; --i) {
+        TComponent* owner = Component(i);
+        for (int k = owner->ComponentCount() - 1; k >= 0; --k) {
+            // A destructor may take others with it.
+            if (k >= owner->ComponentCount())
+                continue;
+            TComponent* component = owner->Component(k);
+            if (!dynamic_cast<TControl*>(component))
+                delete component;
+        }
+    }
+}
+
+void TApplication::EndIfDisplayLost() noexcept
+{
+    if (!Application || Application->displayLost_ || !Application->exitProcedurePending_)
+        return;
+    if (!qApp || QThread::currentThread() != qApp->thread() || !DisplayConnectionBroken())
+        return;
+    Application->EndWithoutDisplay();
+}
+
+void TApplication::EndWithoutDisplay() noexcept
+{
+    displayLost_ = true;
+    int exitCode = 0;
+    try {
+        RunExitProcedureWithoutDisplay();
+    } catch (...) {
+        // No box without a display: the application-error text goes to stderr.
+        std::fprintf(stderr, "%s\n", ApplicationErrorText(std::current_exception()).c_str());
+        exitCode = 1;
+    }
+    try {
+        if (remainingEndingSteps_)
+            remainingEndingSteps_();
+    } catch (...) {
+        std::fprintf(stderr, "%s\n", RuntimeErrorText(ExceptionAddress(std::current_exception())).c_str());
+        exitCode = 217;
+    }
+    std::fflush(nullptr);
+    _exit(exitCode);
 }
 
 void TApplication::HandleException(std::exception_ptr exception) noexcept
@@ -362,29 +431,13 @@ void HandleCurrentException() noexcept
         Application->HandleException(std::current_exception());
 }
 
-const void* ExceptionAddress(std::exception_ptr exception) noexcept
-{
-    if (!exception)
-        return nullptr;
-    try {
-        std::rethrow_exception(exception);
-    } catch (const Exception& e) {
-        return e.RaiseAddress();
-    } catch (...) {
-    }
-    return nullptr;
-}
-
 void ShowRuntimeError(const void* address) noexcept
 {
     try {
-        std::string module;
-        std::uintptr_t offset = 0;
-        LocateAddress(address, module, offset);
         MessageBoxRequest request;
         request.kind = MessageBoxRequest::Kind::RuntimeError;
         request.title = "Error";
-        request.text = "Runtime error 217 at " + Hex8(offset);
+        request.text = RuntimeErrorText(address);
         request.icon = MessageBoxRequest::Icon::None;
         ShowMessageBox(request);
     } catch (...) {

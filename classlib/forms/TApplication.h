@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ErrorReport.h"
 #include "ModuleTable.h"
 #include "TComponent.h"
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -50,12 +52,26 @@ public:
 
     TForm* MainForm() const { return mainForm_; }
 
-    // Shows the main form and runs the event loop until Terminate (closing the main form calls it).
+    // Shows the main form and runs the event loop until Terminate. Closing the main form calls it; so do
+    // SIGTERM, SIGHUP and SIGINT, which end a desktop session (one ignored from the start stays ignored).
     void Run();
     void Terminate();
     bool Terminated() const { return terminated_; }
     // Once Run has begun: destroys the application's components, the last created first. Runs once.
     void RunExitProcedure();
+    // The exit procedure's part that needs no display, in its place: the forms' components that are
+    // not controls are destroyed, the last created first (an open table closes, its connection ends);
+    // windows and controls are left alone.
+    void RunExitProcedureWithoutDisplay();
+
+    // What follows the exit procedure (the modules' finalisation), for the ending the application runs
+    // by itself when the display goes away while it runs: Qt would end the process with exit(1) while
+    // the forms still exist. That ending runs the display-free steps and ends the process with 0.
+    void SetRemainingEndingSteps(std::function<void()> steps) { remainingEndingSteps_ = std::move(steps); }
+    bool DisplayLost() const { return displayLost_; }
+    // Checked on each of Qt's warnings: once Run has begun and the display connection has broken, ends
+    // the program that way and does not return; otherwise does nothing.
+    static void EndIfDisplayLost() noexcept;
 
     // The default handling of an exception that escaped an event handler: nothing for EAbort, a
     // message box for the rest. The main form is disabled while the box shows.
@@ -67,11 +83,19 @@ private:
     friend class TForm;
     void FormCreated(TForm* form);
     void FormDestroyed(TForm* form);
+    // Once only, after Run has begun: marks every component as being destroyed before any is.
+    bool BeginExitProcedure();
+    [[noreturn]] void EndWithoutDisplay() noexcept;
+
+    class SessionEndSignals;
 
     std::string title_;
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
     bool exitProcedurePending_ = false;
+    bool displayLost_ = false;
+    std::function<void()> remainingEndingSteps_;
+    std::unique_ptr<SessionEndSignals> sessionEndSignals_;
 };
 
 extern TApplication* Application;
@@ -103,8 +127,6 @@ template <class F> void SafeCall(F&& f) noexcept
     }
 }
 
-// Where an Exception was raised; nullptr for other objects.
-const void* ExceptionAddress(std::exception_ptr exception) noexcept;
 // "Runtime error 217 at XXXXXXXX" for a failure while the modules start or end; works without an application.
 void ShowRuntimeError(const void* address) noexcept;
 

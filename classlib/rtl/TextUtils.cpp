@@ -55,6 +55,41 @@ void AppendUtf8(std::string& out, char32_t cp)
     }
 }
 
+std::string CutUtf8(const std::string& text, size_t limit)
+{
+    if (text.size() <= limit)
+        return text;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    size_t end = 0;
+    while (end < limit) {
+        char32_t cp = 0;
+        const size_t n = Utf8Sequence(p + end, text.size() - end, cp);
+        const size_t step = n == 0 ? 1 : n;
+        if (end + step > limit)
+            break;
+        end += step;
+    }
+    return text.substr(0, end);
+}
+
+std::string MapUtf8(const std::string& text, char32_t (*map)(char32_t))
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        const size_t n = Utf8Sequence(p + i, text.size() - i, cp);
+        if (n == 0) {
+            out += text[i++];
+            continue;
+        }
+        AppendUtf8(out, map(cp));
+        i += n;
+    }
+    return out;
+}
+
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9')

@@ -8,6 +8,8 @@
 
 #include <regex>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -33,7 +35,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TitleCase{"LeadingDot", "/x/.hidden", ""},
                       TitleCase{"Utf8FirstKept", "/x/\xC3\x89" "COLE.x", "\xC3\x89" "cole"},
                       TitleCase{"Utf8Lowered", "/x/A\xC3\x84\xC3\x96", "A\xC3\xA4\xC3\xB6"},
-                      TitleCase{"Only255Considered", "/" + std::string(299, 'A'), "A" + std::string(253, 'a')}),
+                      TitleCase{"Only255Considered", "/" + std::string(299, 'A'), "A" + std::string(253, 'a')},
+                      TitleCase{"CutKeepsWholeCharacters", "/" + std::string(253, 'A') + "\xC3\x84",
+                                "A" + std::string(252, 'a')}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Application, TitleComesFromTheProgramFile)
@@ -217,6 +221,40 @@ TEST_F(FormsTest, FailedCreateFormClearsTheReference)
     EXPECT_EQ(FailingForm::reference, nullptr);
     EXPECT_EQ(Application->MainForm(), nullptr);
     EXPECT_EQ(Application->ComponentCount(), 0);
+}
+
+// Records its destruction in a shared list.
+struct Recorder : TComponent {
+    Recorder(TComponent* owner, std::string name, std::vector<std::string>& log) : TComponent(owner), log_(log)
+    {
+        SetName(std::move(name));
+    }
+    ~Recorder() override { log_.push_back(Name()); }
+    std::vector<std::string>& log_;
+};
+
+TEST_F(FormsTest, EndingWithoutDisplayDestroysOnlyTheComponentsThatAreNotControls)
+{
+    ClickFixture f;
+    std::vector<std::string> destroyed;
+    for (const char* name : {"Database", "Table", "Field1", "Field2", "Source"})
+        new Recorder(f.form, name, destroyed);
+    ASSERT_TRUE(ShowActive(*f.form));
+    QTimer::singleShot(0, f.button->Button(), [&] { f.form->Close(); });
+    Application->Run();
+
+    Application->RunExitProcedureWithoutDisplay();
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"Source", "Field2", "Field1", "Table", "Database"}));
+    // The window and its controls stay as they were: destroying them would talk to the display.
+    EXPECT_EQ(Application->MainForm(), f.form);
+    EXPECT_EQ(f.form->ComponentCount(), 1);
+    EXPECT_EQ(f.form->Component(0), f.button);
+    EXPECT_TRUE(f.form->Widget()->isVisible());
+    // The exit procedure has had its turn.
+    Application->RunExitProcedure();
+    EXPECT_EQ(Application->MainForm(), f.form);
+    EXPECT_FALSE(Application->DisplayLost());
+    delete f.form;
 }
 
 } // namespace
