@@ -1,4 +1,5 @@
 #include "ConnTestSupport.h"
+#include "KeepLibPqDependencies.h"
 #include "LibPq.h"
 #include "PgAccessModule.h"
 
@@ -10,6 +11,7 @@ namespace {
 // unloading is refused while one lives, whatever order the program ends in.
 TEST(LibraryUnload, IsRefusedWhileAConnectionOrAResultLives)
 {
+    KeepLibPqDependencies();
     // Before 7.3.3 the set-up sends nothing the fake server would have to be told.
     FakePgServer server(FakePgOptions{.serverVersion = "7.3.2"});
     server.On("SELECT 1", FakePgServer::Single("one", "1"));
