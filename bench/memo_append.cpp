@@ -1,16 +1,39 @@
-// Appends many failure messages to a read-only log box, timing each append.
+// Appends many failure messages to a read-only log box. The first and the last WINDOW appends are
+// timed each with what the user waits for: the append, the events it posts (layout, scrolling to
+// the end) and the paint of the box's text.
 //   memo_append [COUNT] [WINDOW]
-// Prints the mean time of the first and of the last WINDOW appends (microseconds).
+// Prints the mean time of the first and of the last WINDOW appends (microseconds), and how many of
+// the timed appends needed a forced paint because the events had not painted the text.
 #include "TForm.h"
 #include "TMemo.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QPlainTextEdit>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+namespace {
+
+// Counts the paints of the box's text area.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -27,26 +50,39 @@ int main(int argc, char** argv)
     form.Show();
     QApplication::processEvents();
 
+    QWidget* text = memo->Editor()->viewport();
+    PaintCounter counter;
+    text->installEventFilter(&counter);
+    int forced = 0;
     std::vector<double> micros(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         // A failure as libpq reports it: two lines of libpq's text joined by a line feed, then the code.
         const std::string message = "connection to server at \"127.0.0.1\", port " + std::to_string(1000 + i % 60000) +
                                     " failed: Connection refused\n\tIs the server running on that host and accepting "
                                     "TCP/IP connections?\n\r\nPostgreSQL Error Code: (1)";
+        const bool measured = i < window || i >= count - window;
         const auto start = std::chrono::steady_clock::now();
         memo->Append(message);
-        micros[static_cast<size_t>(i)] =
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-        // Let the box lay out and paint as it would between two clicks: after every append while
-        // measuring, now and then in between.
-        if (i < window || i >= count - window || i % 100 == 0)
+        if (measured) {
+            const int paints = counter.paints;
             QApplication::processEvents();
+            if (counter.paints == paints) {
+                text->repaint();
+                ++forced;
+            }
+            micros[static_cast<size_t>(i)] =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        } else if (i % 100 == 0) {
+            // In between, the box keeps up now and then, as it would between clicks.
+            QApplication::processEvents();
+        }
     }
     double first = 0, last = 0;
     for (int i = 0; i < window; ++i) {
         first += micros[static_cast<size_t>(i)];
         last += micros[static_cast<size_t>(count - window + i)];
     }
-    std::printf("first_us=%.3f last_us=%.3f lines=%d\n", first / window, last / window, memo->LineCount());
+    std::printf("first_us=%.3f last_us=%.3f lines=%d forced_paints=%d\n", first / window, last / window,
+                memo->LineCount(), forced);
     return 0;
 }
